@@ -1,0 +1,33 @@
+# game_library(target folder LIBS ...): a static library of every .cpp file directly in the folder.
+# Folders that hold no sources yet give an interface target, so dependants still link.
+function(game_library target folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${RAPIDJSON_INCLUDE_DIR})
+        target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${RAPIDJSON_INCLUDE_DIR})
+        target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+    endif()
+endfunction()
+
+# game_tests(name folder LIBS ...): one GoogleTest program of every .cpp file in tests/<folder>
+# and its subfolders, registered with CTest test by test. Tests run with the working directory
+# in the build folder, where the asset pack is written.
+function(game_tests name folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        GAME_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        GAME_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()

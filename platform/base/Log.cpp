@@ -1,0 +1,84 @@
+#include "platform/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace pl {
+
+namespace {
+std::mutex logMutex;
+bool capturing = false;
+std::vector<LogEntry> captured;
+
+const char* priorityLetter(int priority) {
+    switch (priority) {
+    case LOG_VERBOSE:
+        return "V";
+    case LOG_DEBUG:
+        return "D";
+    case LOG_INFO:
+        return "I";
+    case LOG_WARN:
+        return "W";
+    case LOG_ERROR:
+        return "E";
+    default:
+        return "?";
+    }
+}
+} // namespace
+
+void logPrint(int priority, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (capturing) {
+        captured.push_back({priority, tag ? tag : "", std::move(text)});
+    } else {
+        std::fprintf(stderr, "%s/%s: %s\n", priorityLetter(priority), tag ? tag : "", text.c_str());
+    }
+}
+
+void LogCapture::start() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    capturing = true;
+    captured.clear();
+}
+
+void LogCapture::stop() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    capturing = false;
+}
+
+std::vector<LogEntry> LogCapture::entries() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return captured;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    captured.clear();
+}
+
+bool LogCapture::contains(const std::string& text) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    for (const LogEntry& entry : captured) {
+        if (entry.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace pl
