@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace pl {
+
+class Action;
+class Node;
+
+// Runs every node's actions, once per tick, in the order they were run. Holds a reference on
+// each running action and on each node that has actions. A node's actions are paused while it is
+// out of the running scene. Actions run from inside another action's step start at once and are
+// first stepped on the next tick.
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    void update(float dt);
+
+private:
+    struct Entry {
+        Action* action;
+        bool removed = false;
+    };
+    struct Target {
+        std::vector<Entry> actions;
+        bool paused = false;
+    };
+    void finish(Entry& entry);
+    void sweep();
+
+    std::unordered_map<const Node*, Target> targets;
+    // Nodes in the order they first got an action, so ticks are reproducible.
+    std::vector<Node*> order;
+};
+
+} // namespace pl

@@ -1,0 +1,179 @@
+#include "platform/engine/Director.h"
+
+#include "platform/base/AutoreleasePool.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Ref.h"
+#include "platform/engine/ActionManager.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Scheduler.h"
+
+namespace pl {
+
+Director& Director::getInstance() {
+    // Never destroyed: nodes released at process exit still reach it.
+    static Director* instance = new Director();
+    return *instance;
+}
+
+Director::Director()
+    : scheduler(std::make_unique<Scheduler>()), actionManager(std::make_unique<ActionManager>()),
+      eventDispatcher(std::make_unique<EventDispatcher>()) {
+    scheduler->scheduleSystemUpdate(actionManager.get(),
+                                    [this](float dt) { actionManager->update(dt); });
+}
+
+Director::~Director() {
+    reset();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene || runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    runningScene = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    if (!runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    retainAssign(nextScene, scene);
+}
+
+void Director::replaceSceneWithFade(float seconds, Scene* scene) {
+    if (seconds > 0 && fadeFactory && runningScene) {
+        if (Scene* transition = fadeFactory(seconds, scene)) {
+            replaceScene(transition);
+            return;
+        }
+    }
+    replaceScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene || !runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    runningScene->retain();
+    sceneStack.push_back(runningScene);
+    retainAssign(nextScene, scene);
+}
+
+void Director::popScene() {
+    if (sceneStack.empty()) {
+        return;
+    }
+    Scene* previous = sceneStack.back();
+    sceneStack.pop_back();
+    retainAssign(nextScene, previous);
+    previous->release();
+}
+
+void Director::applyPendingScene() {
+    if (nextScene) {
+        setNextScene();
+    }
+}
+
+void Director::setNextScene() {
+    Scene* incoming = nextScene;
+    nextScene = nullptr;
+    Scene* outgoing = runningScene;
+    bool toTransition = dynamic_cast<TransitionScene*>(incoming) != nullptr;
+    bool kept = false;
+    for (Scene* stacked : sceneStack) {
+        kept = kept || stacked == outgoing;
+    }
+    runningScene = incoming;
+    if (outgoing) {
+        outgoing->onExitTransitionDidStart();
+        outgoing->onExit();
+        if (!toTransition && !kept) {
+            outgoing->cleanup();
+        }
+        outgoing->release();
+    }
+    incoming->onEnter();
+    incoming->onEnterTransitionDidFinish();
+}
+
+void Director::runFrame(float dt) {
+    if (animationStopped) {
+        return;
+    }
+    if (Clock::isFixed()) {
+        Clock::advance(static_cast<std::int64_t>(double(dt) * 1e6));
+    }
+    applyPendingScene();
+    scheduler->update(dt);
+    if (drawScene && runningScene) {
+        drawScene(runningScene);
+    }
+    AutoreleasePool::getInstance().clear();
+    ++totalFrames;
+}
+
+void Director::reset() {
+    releaseAndClear(nextScene);
+    if (runningScene) {
+        Scene* scene = runningScene;
+        runningScene = nullptr;
+        scene->onExit();
+        scene->cleanup();
+        scene->release();
+    }
+    for (Scene* scene : sceneStack) {
+        scene->cleanup();
+        scene->release();
+    }
+    sceneStack.clear();
+    AutoreleasePool::getInstance().clear();
+    scheduler->unscheduleAll();
+    actionManager->removeAllActions();
+    eventDispatcher->removeAllEventListeners();
+    eventDispatcher->setEnabled(true);
+    AutoreleasePool::getInstance().clear();
+    animationStopped = false;
+    endRequested = false;
+    totalFrames = 0;
+}
+
+void Director::setFrameSize(const Size& pixels) {
+    frameSize = pixels;
+}
+
+void Director::setDesignResolutionSize(const Size& design) {
+    designSize = design;
+}
+
+float Director::getScaleY() const {
+    return designSize.height > 0 ? frameSize.height / designSize.height : 1;
+}
+
+float Director::getScaleX() const {
+    return getScaleY();
+}
+
+Size Director::getWinSize() const {
+    return {frameSize.width / getScaleX(), designSize.height};
+}
+
+Rect Director::getViewportRect() const {
+    return {0, 0, frameSize.width, frameSize.height};
+}
+
+Vec2 Director::convertFramePointToDesign(const Vec2& pixels) const {
+    return {pixels.x / getScaleX(), (frameSize.height - pixels.y) / getScaleY()};
+}
+
+} // namespace pl

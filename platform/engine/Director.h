@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pl {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// Owns the frame loop and the engine's singletons: scheduler, action manager, event dispatcher.
+// There is no loop of its own: the host (or a test) calls `runFrame(dt)` once per frame.
+// Engine thread only.
+class Director {
+public:
+    static Director& getInstance();
+    ~Director();
+
+    Scheduler* getScheduler() const { return scheduler.get(); }
+    ActionManager* getActionManager() const { return actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher.get(); }
+
+    // --- Scenes. Changes take effect at the start of the next frame, as they do on a device;
+    // the first scene runs at once.
+    Scene* getRunningScene() const { return runningScene; }
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    // Makes a pending scene change take effect now.
+    void applyPendingScene();
+    // Replaces the running scene with a fade through black of that many seconds.
+    void replaceSceneWithFade(float seconds, Scene* scene);
+    // Set by the render layer: makes the fade transition scene.
+    using FadeFactory = std::function<Scene*(float seconds, Scene* scene)>;
+    void setFadeFactory(FadeFactory factory) { fadeFactory = std::move(factory); }
+
+    // --- Frames. One frame: the scheduler (updates, actions, timers), a pending scene change,
+    // the drawing, then the release pool. While the loop is stopped nothing advances.
+    void runFrame(float dt);
+    void stopAnimation() { animationStopped = true; }
+    void startAnimation() { animationStopped = false; }
+    bool isAnimationStopped() const { return animationStopped; }
+    void setAnimationInterval(float seconds) { animationInterval = seconds; }
+    float getAnimationInterval() const { return animationInterval; }
+    unsigned long long getTotalFrames() const { return totalFrames; }
+    // Called once per frame to draw the running scene; set by the render layer.
+    void setDrawer(std::function<void(Scene*)> drawer) { drawScene = std::move(drawer); }
+    // Recorded, not obeyed: the host decides when to quit.
+    void end() { endRequested = true; }
+    bool isEndRequested() const { return endRequested; }
+    // Drops every scene and resets the frame state; for tests and the host's shutdown.
+    void reset();
+
+    // --- The view. The design resolution keeps its height fixed; the width follows the frame's
+    // aspect. Frame sizes are in pixels, everything else in design units.
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return frameSize; }
+    void setDesignResolutionSize(const Size& design);
+    const Size& getDesignResolutionSize() const { return designSize; }
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    // Design units to frame-buffer pixels.
+    float getScaleX() const;
+    float getScaleY() const;
+    // The viewport in frame-buffer pixels.
+    Rect getViewportRect() const;
+    // A point in frame pixels (y down, as windows report them) to design units (y up).
+    Vec2 convertFramePointToDesign(const Vec2& pixels) const;
+
+private:
+    Director();
+    void setNextScene();
+
+    std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<ActionManager> actionManager;
+    std::unique_ptr<EventDispatcher> eventDispatcher;
+    Scene* runningScene = nullptr;
+    Scene* nextScene = nullptr;
+    std::vector<Scene*> sceneStack;
+    FadeFactory fadeFactory;
+    std::function<void(Scene*)> drawScene;
+    bool animationStopped = false;
+    bool endRequested = false;
+    float animationInterval = 1.0f / 60;
+    unsigned long long totalFrames = 0;
+    Size frameSize{1363, 768};
+    Size designSize{1363, 768};
+};
+
+} // namespace pl

@@ -1,0 +1,172 @@
+#include "platform/engine/FileUtils.h"
+
+#include "platform/base/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pl {
+
+namespace {
+const char* const TAG = "pl.files";
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() : assetRoot("assets/"), searchPaths{""} {
+    writablePath = withSlash("/tmp/posy-party-" + std::to_string(::getuid()) + "/writable");
+    temporaryPath = withSlash("/tmp/posy-party-" + std::to_string(::getuid()) + "/temp");
+}
+
+std::string FileUtils::withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+void FileUtils::setAssetRoot(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex);
+    assetRoot = withSlash(folder);
+}
+
+std::string FileUtils::getAssetRoot() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return assetRoot;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(mutex);
+    searchPaths.clear();
+    for (const std::string& path : paths) {
+        searchPaths.push_back(withSlash(path));
+    }
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return searchPaths;
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string folder = withSlash(path);
+    searchPaths.insert(front ? searchPaths.begin() : searchPaths.end(), folder);
+}
+
+std::string FileUtils::resolveSearchPath(const std::string& searchPath) const {
+    return isAbsolutePath(searchPath) ? searchPath : assetRoot + searchPath;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) {
+        return "";
+    }
+    if (isAbsolutePath(name)) {
+        return isRegularFile(name) ? name : "";
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& searchPath : searchPaths) {
+        std::string candidate = resolveSearchPath(searchPath) + name;
+        if (isRegularFile(candidate)) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<unsigned char> data = getDataFromFile(name);
+    return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            logPrint(LOG_ERROR, TAG, "cannot write %s", temporary.c_str());
+            return false;
+        }
+        out.write(data.data(), std::streamsize(data.size()));
+        out.flush();
+        if (!out) {
+            logPrint(LOG_ERROR, TAG, "cannot write %s", temporary.c_str());
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        logPrint(LOG_ERROR, TAG, "cannot replace %s", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::createDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+void FileUtils::setWritablePath(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex);
+    writablePath = withSlash(folder);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    createDirectories(writablePath);
+    return writablePath;
+}
+
+void FileUtils::setTemporaryPath(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex);
+    temporaryPath = withSlash(folder);
+}
+
+std::string FileUtils::getTemporaryPath() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    createDirectories(temporaryPath);
+    return temporaryPath;
+}
+
+} // namespace pl

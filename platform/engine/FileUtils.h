@@ -1,0 +1,56 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pl {
+
+// Finds and reads the game's files. Relative names are looked up under each search path in
+// order (a language folder such as "zh-cn/" can be put first), each resolved against the asset
+// root; absolute names are used as they are. The writable folder keeps saved data; the
+// temporary folder holds files handed to the Java side. Safe from worker threads.
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // The folder the packaged assets are read from; ends with "/".
+    void setAssetRoot(const std::string& folder);
+    std::string getAssetRoot() const;
+    // Search paths are relative to the asset root unless absolute. "" is the root itself.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    std::vector<std::string> getSearchPaths() const;
+    void addSearchPath(const std::string& path, bool front = false);
+
+    // The full path of an existing file, or "" when no search path holds it.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& path) const;
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Writes through a temporary file and a rename, so a crash leaves the old file whole.
+    static bool writeFileAtomically(const std::string& path, const std::string& data);
+
+    // Both end with "/"; created when missing.
+    void setWritablePath(const std::string& folder);
+    std::string getWritablePath() const;
+    void setTemporaryPath(const std::string& folder);
+    std::string getTemporaryPath() const;
+
+    static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    static bool createDirectories(const std::string& path);
+
+private:
+    FileUtils();
+    static std::string withSlash(std::string folder);
+    std::string resolveSearchPath(const std::string& searchPath) const;
+
+    mutable std::mutex mutex;
+    std::string assetRoot;
+    std::vector<std::string> searchPaths;
+    std::string writablePath;
+    std::string temporaryPath;
+};
+
+} // namespace pl
