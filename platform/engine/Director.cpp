@@ -141,6 +141,7 @@ void Director::reset() {
     scheduler->unscheduleAll();
     actionManager->removeAllActions();
     eventDispatcher->removeAllEventListeners();
+    eventDispatcher->forgetTouches();
     eventDispatcher->setEnabled(true);
     AutoreleasePool::getInstance().clear();
     animationStopped = false;

@@ -59,6 +59,8 @@ public:
     void dispatchKey(int keyCode, bool pressed);
     // The touches currently down, in the order they went down.
     std::vector<Touch*> getTouchesDown() const;
+    // Forgets every touch down without telling anyone; for a reset of the whole engine.
+    void forgetTouches() { touchesDown.clear(); }
 
 private:
     std::vector<EventListener*> listenersInOrder(EventListener::Type type) const;

@@ -1,0 +1,125 @@
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/PropertyList.h"
+#include "platform/engine/UserDefault.h"
+#include "tests/support/PlatformFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace pl;
+
+namespace {
+
+class Store : public PlatformFixture {
+protected:
+    UserDefault& store() { return UserDefault::getInstance(); }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void writeFile(const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+    }
+};
+
+} // namespace
+
+TEST_F(Store, ValuesSurviveARelaunchOnlyOnceFlushed) {
+    store().setIntegerForKey("isEffectMute", 1);
+    store().setBoolForKey("isFirstRunAfterInstall", false);
+    store().setStringForKey("LanguageType", "zh");
+    store().setFloatForKey("volume", 0.25f);
+    ASSERT_TRUE(store().flush());
+    store().setIntegerForKey("unflushed", 9);
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("isEffectMute", 0), 1);
+    EXPECT_FALSE(store().getBoolForKey("isFirstRunAfterInstall", true));
+    EXPECT_EQ(store().getStringForKey("LanguageType", ""), "zh");
+    EXPECT_FLOAT_EQ(store().getFloatForKey("volume", 0), 0.25f);
+    EXPECT_EQ(store().getIntegerForKey("unflushed", -1), -1);
+}
+
+TEST_F(Store, MissingKeysGiveTheDefault) {
+    EXPECT_EQ(store().getIntegerForKey("nothing", 7), 7);
+    EXPECT_TRUE(store().getBoolForKey("nothing", true));
+    EXPECT_EQ(store().getStringForKey("nothing", "d"), "d");
+}
+
+TEST_F(Store, ACrashBeforeTheRenameKeepsTheOldFile) {
+    store().setIntegerForKey("stars", 12);
+    ASSERT_TRUE(store().flush());
+    // A write that died half way leaves only its temporary file behind.
+    writeFile(store().getFilePath() + ".tmp", "<plist><dict><key>stars</key><integ");
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("stars", 0), 12);
+}
+
+TEST_F(Store, ADamagedFileIsSetAsideAndTheGameStartsEmpty) {
+    writeFile(store().getFilePath(), "this is not a property list");
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("stars", -1), -1);
+    bool setAside = false;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FileUtils::getInstance().getWritablePath())) {
+        if (entry.path().filename().string().find("UserDefault.xml.damaged-") == 0) {
+            setAside = readFile(entry.path().string()) == "this is not a property list";
+        }
+    }
+    EXPECT_TRUE(setAside) << "the damaged file is kept under another name";
+    bool logged = false;
+    for (const LogEntry& line : LogCapture::entries()) {
+        logged = logged || line.text.find("damaged store") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST(PropertyListFormat, RoundTripsEveryKind) {
+    ValueMap inner{{"x", Value(1.5)}, {"name", Value("posy")}};
+    ValueMap root{{"int", Value(-3)},
+                  {"real", Value(2.25)},
+                  {"yes", Value(true)},
+                  {"no", Value(false)},
+                  {"text", Value("a < b & c")},
+                  {"list", Value(ValueVector{Value(1), Value("two"), Value(inner)})},
+                  {"dict", Value(inner)}};
+    Value parsed = PropertyList::parse(PropertyList::serialize(Value(root)));
+    EXPECT_EQ(parsed, Value(root));
+}
+
+TEST(PropertyListFormat, MalformedTextGivesNullAndALogLine) {
+    LogCapture::start();
+    EXPECT_TRUE(PropertyList::parse("<plist><dict><key>a</key>").isNull());
+    EXPECT_TRUE(PropertyList::parse("<notaplist/>").isNull());
+    EXPECT_EQ(LogCapture::entries().size(), 2u);
+    LogCapture::stop();
+}
+
+TEST(PropertyListFormat, ParsesPointsSizesAndRectangles) {
+    EXPECT_EQ(PropertyList::pointFromString("{12, -3.5}"), Vec2(12, -3.5f));
+    EXPECT_EQ(PropertyList::pointFromString("{12,-3.5}"), Vec2(12, -3.5f));
+    EXPECT_EQ(PropertyList::pointFromString("{12}"), Vec2::ZERO);
+    EXPECT_EQ(PropertyList::pointFromString(""), Vec2::ZERO);
+    EXPECT_EQ(PropertyList::sizeFromString("{40,20}"), Size(40, 20));
+    EXPECT_EQ(PropertyList::rectFromString("{{1, 2}, {3, 4}}"), Rect(1, 2, 3, 4));
+}
+
+class Files : public PlatformFixture {};
+
+TEST_F(Files, SearchPathsAreTriedInOrder) {
+    std::string root = writableFolder() + "root/";
+    std::filesystem::create_directories(root + "zh-cn/game");
+    std::filesystem::create_directories(root + "game");
+    std::ofstream(root + "zh-cn/game/a.txt") << "chinese";
+    std::ofstream(root + "game/a.txt") << "default";
+    std::ofstream(root + "game/b.txt") << "only default";
+    auto& files = FileUtils::getInstance();
+    files.setAssetRoot(root);
+    files.setSearchPaths({"zh-cn/", ""});
+    EXPECT_EQ(files.getStringFromFile("game/a.txt"), "chinese");
+    EXPECT_EQ(files.getStringFromFile("game/b.txt"), "only default");
+    EXPECT_EQ(files.fullPathForFilename("game/c.txt"), "");
+    EXPECT_FALSE(files.isFileExist("game/c.txt"));
+    EXPECT_TRUE(files.isFileExist(root + "game/b.txt"));
+}
