@@ -18,9 +18,13 @@ std::int64_t Clock::nowMicroseconds() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t Clock::milliseconds() { return nowMicroseconds() / 1000; }
+std::int64_t Clock::milliseconds() {
+    return nowMicroseconds() / 1000;
+}
 
-std::time_t Clock::seconds() { return std::time_t(nowMicroseconds() / 1000000); }
+std::time_t Clock::seconds() {
+    return std::time_t(nowMicroseconds() / 1000000);
+}
 
 std::tm Clock::localTime() {
     std::time_t now = seconds();
@@ -40,8 +44,12 @@ void Clock::advance(std::int64_t microseconds) {
     }
 }
 
-void Clock::useSystemClock() { fixed.store(false); }
+void Clock::useSystemClock() {
+    fixed.store(false);
+}
 
-bool Clock::isFixed() { return fixed.load(); }
+bool Clock::isFixed() {
+    return fixed.load();
+}
 
 } // namespace pl

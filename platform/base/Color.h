@@ -30,9 +30,7 @@ struct Color4B {
     constexpr Color4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
         : r(r), g(g), b(b), a(a) {}
     constexpr Color4B(const Color3B& c, std::uint8_t a) : r(c.r), g(c.g), b(c.b), a(a) {}
-    bool operator==(const Color4B& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4B& o) const { return !(*this == o); }
 
     static const Color4B WHITE;
@@ -47,9 +45,7 @@ struct Color4F {
     constexpr Color4F(float r, float g, float b, float a) : r(r), g(g), b(b), a(a) {}
     explicit Color4F(const Color4B& c)
         : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(c.a / 255.f) {}
-    bool operator==(const Color4F& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
 } // namespace pl

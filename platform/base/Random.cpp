@@ -11,14 +11,24 @@ std::mt19937& engine() {
 }
 } // namespace
 
-void Random::seed(std::uint32_t value) { engine().seed(value); }
+void Random::seed(std::uint32_t value) {
+    engine().seed(value);
+}
 
-std::uint32_t Random::next() { return engine()(); }
+std::uint32_t Random::next() {
+    return engine()();
+}
 
-float Random::nextFloat() { return float(next() >> 8) / float(1u << 24); }
+float Random::nextFloat() {
+    return float(next() >> 8) / float(1u << 24);
+}
 
-float Random::between(float low, float high) { return low + (high - low) * nextFloat(); }
+float Random::between(float low, float high) {
+    return low + (high - low) * nextFloat();
+}
 
-float Random::minusOneToOne() { return nextFloat() * 2 - 1; }
+float Random::minusOneToOne() {
+    return nextFloat() * 2 - 1;
+}
 
 } // namespace pl

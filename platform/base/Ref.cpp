@@ -8,7 +8,9 @@ namespace pl {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++referenceCount; }
+void Ref::retain() {
+    ++referenceCount;
+}
 
 void Ref::release() {
     assert(referenceCount > 0);

@@ -12,10 +12,18 @@ const ValueVector emptyVector;
 const ValueMap emptyMap;
 } // namespace
 
-Value::Value(bool v) : type(Type::BOOLEAN) { number.boolValue = v; }
-Value::Value(int v) : type(Type::INTEGER) { number.intValue = v; }
-Value::Value(float v) : type(Type::FLOAT) { number.floatValue = v; }
-Value::Value(double v) : type(Type::DOUBLE) { number.doubleValue = v; }
+Value::Value(bool v) : type(Type::BOOLEAN) {
+    number.boolValue = v;
+}
+Value::Value(int v) : type(Type::INTEGER) {
+    number.intValue = v;
+}
+Value::Value(float v) : type(Type::FLOAT) {
+    number.floatValue = v;
+}
+Value::Value(double v) : type(Type::DOUBLE) {
+    number.doubleValue = v;
+}
 Value::Value(const char* v) : type(Type::STRING), stringValue(v ? v : "") {}
 Value::Value(std::string v) : type(Type::STRING), stringValue(std::move(v)) {}
 Value::Value(ValueVector v)
@@ -71,7 +79,9 @@ int Value::asInt() const {
     }
 }
 
-float Value::asFloat() const { return float(asDouble()); }
+float Value::asFloat() const {
+    return float(asDouble());
+}
 
 double Value::asDouble() const {
     switch (type) {
@@ -110,7 +120,9 @@ const ValueVector& Value::asValueVector() const {
     return type == Type::VECTOR ? *vectorValue : emptyVector;
 }
 
-const ValueMap& Value::asValueMap() const { return type == Type::MAP ? *mapValue : emptyMap; }
+const ValueMap& Value::asValueMap() const {
+    return type == Type::MAP ? *mapValue : emptyMap;
+}
 
 ValueVector& Value::asValueVector() {
     if (type != Type::VECTOR) {
