@@ -1,0 +1,1 @@
+"""The placeholder asset pack generator: writers for each file format and the pack builder."""
