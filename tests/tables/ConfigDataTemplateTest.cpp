@@ -36,9 +36,7 @@ class TableTemplate : public TableFixture {
 protected:
     void SetUp() override {
         TableFixture::SetUp();
-        CountedTable::Release();
-        CountedTable::isInstance = false;
-        CountedTable::lastLoadLanguage = "None";
+        forgetTable<CountedRow>();
         CountedRow::builds = 0;
         CountedRow::buildLanguages.clear();
     }

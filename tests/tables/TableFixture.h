@@ -1,7 +1,12 @@
 #pragma once
 
+#include "tables/ConfigDataTemplate.h"
 #include "tables/ConfigLanguageSetting.h"
 #include "tests/support/PlatformFixture.h"
+
+inline void useLanguage(int index) {
+    ConfigLanguageSetting::instance()->setCurLanguage(index);
+}
 
 // A fresh platform and store, and a language setting that reads that store again.
 class TableFixture : public PlatformFixture {
@@ -15,7 +20,12 @@ protected:
         PlatformFixture::TearDown();
     }
 
-    static void useLanguage(int index) { ConfigLanguageSetting::instance()->setCurLanguage(index); }
+    // Puts a table back in its state at start: no rows, not loaded, loaded for "None".
+    template <class Row> static void forgetTable() {
+        ConfigDataTemplate<Row>::Release();
+        ConfigDataTemplate<Row>::isInstance = false;
+        ConfigDataTemplate<Row>::lastLoadLanguage = "None";
+    }
 };
 
 // Language indices of the engine's numbering that the tests use.
