@@ -11,6 +11,8 @@
 
 namespace pl {
 
+// Error also stands for an unknown id. Initialising is never reported here: a file is decoded
+// before play returns, so a sound plays from its first moment.
 enum class AudioState { Error = -1, Initialising = 0, Playing = 1, Paused = 2 };
 
 // The engine's audio player: sound effects addressed by id, and one background-music track.
