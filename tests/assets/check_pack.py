@@ -360,9 +360,9 @@ def check_layout(entry, document, checker):
     nodes = list(layout_nodes(root))[1:]
     by_name = {}
     for node in nodes:
-        if node["Name"] in by_name:
+        if node["Name"] in by_name and node["Name"] not in entry.get("repeated_names", []):
             checker.faults.add("%s: node name %s twice" % (rel, node["Name"]))
-        by_name[node["Name"]] = node
+        by_name.setdefault(node["Name"], node)
         for member in ("FileData", "JsonFile", "NormalFileData", "FontResource"):
             path = node.get(member, {}).get("Path")
             if path:

@@ -25,12 +25,12 @@ _TAG_BASE = 1000
 
 
 class Writer:
-    """Turns one layout description into the file's JSON text; collects the files it names."""
+    """Turns one layout description into the file's JSON text."""
 
     def __init__(self, description):
         self.description = description
         self.action_tags = {}
-        self.referenced = []
+        self.node_count = 0
 
     def text(self):
         root = self._root()
@@ -57,8 +57,9 @@ class Writer:
 
     def _node(self, node):
         kind = node["kind"]
-        tag = _TAG_BASE + len(self.action_tags) + 1
-        self.action_tags[node["name"]] = tag
+        self.node_count += 1
+        tag = _TAG_BASE + self.node_count
+        self.action_tags.setdefault(node["name"], tag)
         centred = kind in _CENTRED
         ax, ay = node.get("anchor", [0.5, 0.5] if centred else [0, 0])
         sx, sy = node.get("scale", [1, 1])
@@ -90,7 +91,6 @@ class Writer:
         return out
 
     def _file(self, path):
-        self.referenced.append(path)
         return {"Type": "Normal", "Path": path, "Plist": ""}
 
     def _kind_sprite(self, node, out):
@@ -114,7 +114,6 @@ class Writer:
 
     def _kind_skeleton(self, node, out):
         out["JsonFile"] = self._file(node["skeleton"] + ".json")
-        self.referenced.append(node["skeleton"] + ".atlas")
         out["AutoPlay"] = bool(node.get("autoplay", False))
         if "animation" in node:
             out["Animation"] = node["animation"]

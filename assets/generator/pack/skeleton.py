@@ -137,7 +137,8 @@ def _attachment(slot, name, region_name, world, regions, page_hint):
         regions[region_name] = {"size": (w, h), "shape": slot.get("shape", "round"),
                                 "page": slot.get("page", page_hint),
                                 "clear": slot.get("clear", False),
-                                "label": slot.get("label", slot["name"])}
+                                "label": slot.get("label", slot["name"]) if not page_hint
+                                else region_name}
     out = {"x": round(x - bx, 2), "y": round(y - by, 2), "width": w, "height": h}
     if region_name != name:
         out["path"] = region_name
