@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,21 @@ TEST_F(AudioPlayerTest, SoundIsOverOnceItHasPlayedItsLength) {
     pl::Clock::advance(2000);
     EXPECT_EQ(player->getState(id), AudioState::Error);
     EXPECT_TRUE(player->getKnownIds().empty());
+}
+
+TEST_F(AudioPlayerTest, SoundEndsWithinTheFrameThatPassesItsLength) {
+    pl::Director& director = pl::Director::getInstance();
+    int id = player->play(WAV);
+    float length = player->getDuration(id);
+    const float frame = 1.0f / 60;
+    int framesWithin = int(length / frame) - 1;
+    for (int i = 0; i < framesWithin; ++i) {
+        director.runFrame(frame);
+    }
+    EXPECT_EQ(player->getState(id), AudioState::Playing);
+    director.runFrame(frame);
+    director.runFrame(frame);
+    EXPECT_EQ(player->getState(id), AudioState::Error);
 }
 
 TEST_F(AudioPlayerTest, PausedTimeDoesNotCount) {
