@@ -276,6 +276,9 @@ class Checker:
 
     def check_skeletons(self):
         for entry in self.desc["skeletons"]["skeletons"]:
+            for base in entry.get("also_at", []):
+                self.exists(base + ".json", "skeletons.json")
+                self.exists(base + ".atlas", "skeletons.json")
             base = entry["base"]
             if not (self.exists(base + ".json", "skeletons.json")
                     and self.exists(base + ".atlas", "skeletons.json")):

@@ -110,11 +110,12 @@ class Pack:
                     slot["attachments"] = attachments[slot["name"]]
                     slot["clear"] = slot["name"] in bare
             built = skeleton.build(skel)
-            folder = skel["base"].rsplit("/", 1)[0]
-            self.files[skel["base"] + ".json"] = built.json_text
-            self.files[skel["base"] + ".atlas"] = built.atlas_text
-            for page, canvas in built.pages.items():
-                self.files[folder + "/" + page] = canvas.png_bytes()
+            for base in [skel["base"]] + entry.get("also_at", []):
+                folder = base.rsplit("/", 1)[0]
+                self.files[base + ".json"] = built.json_text
+                self.files[base + ".atlas"] = built.atlas_text
+                for page, canvas in built.pages.items():
+                    self.files[folder + "/" + page] = canvas.png_bytes()
 
     def _add_particles(self, data):
         texture = data["texture"]
