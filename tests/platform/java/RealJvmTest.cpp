@@ -41,6 +41,7 @@ JavaVM* createJvm(std::string& error) {
     JavaVMOption options[] = {
         {const_cast<char*>(classPath.c_str()), nullptr},
         {const_cast<char*>("-Xrs"), nullptr},
+        {const_cast<char*>("-Xmx64m"), nullptr},
         {const_cast<char*>("-Xcheck:jni"), nullptr},
     };
     JavaVMInitArgs args{};
