@@ -80,7 +80,7 @@ bool AudioDevice::openWithCurrentDriver() {
     int outputChannels = 0;
     Mix_QuerySpec(&frequency, &format, &outputChannels);
     bytesPerFrame = int(SDL_AUDIO_BITSIZE(format) / 8) * outputChannels;
-    channels = Mix_AllocateChannels(MIXER_CHANNELS);
+    Mix_AllocateChannels(MIXER_CHANNELS);
     const char* name = SDL_GetCurrentAudioDriver();
     driver = name ? name : "";
     open = frequency > 0 && bytesPerFrame > 0;

@@ -26,7 +26,8 @@ struct StreamedMusic {
 
 // The SDL2_mixer side of the audio player: opens the output once, decodes files, and drives
 // mixer channels and the music track. When no real output opens it falls back to SDL's dummy
-// driver, which decodes and mixes into nothing; when even that fails every call is a no-op.
+// driver, which decodes and mixes into nothing; when even that fails nothing decodes and every
+// other call does nothing.
 // Engine thread only; the mixer's own thread stays behind SDL2_mixer.
 class AudioDevice {
 public:
@@ -35,7 +36,6 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    bool isOpen() const { return open; }
     // The driver in use ("dummy" when there is no real output), or "" when closed.
     const std::string& driverName() const { return driver; }
 
@@ -50,7 +50,6 @@ public:
     void resumeChannel(int channel);
     void haltChannel(int channel);
     void setChannelVolume(int channel, float volume);
-    int channelCount() const { return channels; }
 
     void playMusic(const StreamedMusic& music, bool loop);
     void pauseMusic();
@@ -66,7 +65,6 @@ private:
     std::string driver;
     int frequency = 0;
     int bytesPerFrame = 0;
-    int channels = 0;
 };
 
 } // namespace pl

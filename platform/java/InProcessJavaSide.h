@@ -45,8 +45,6 @@ public:
 
     // Makes this side the bridge's Java VM.
     void install();
-    JavaVM* javaVM() { return &vm; }
-    JNIEnv* env() { return &jniEnv; }
 
     const std::vector<JavaCall>& calls() const { return recorded; }
     void clearCalls() { recorded.clear(); }
