@@ -1,0 +1,225 @@
+#include "platform/skeleton/Skeleton.h"
+
+#include "platform/base/Log.h"
+#include "platform/skeleton/SkeletonData.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pl {
+
+namespace {
+
+template <typename T>
+T* findNamed(const std::vector<std::unique_ptr<T>>& items, const std::string& name) {
+    for (const auto& item : items) {
+        if (item->getData().name == name) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Skeleton::Skeleton(const SkeletonData& data) : data(data) {
+    for (const auto& boneData : data.bones) {
+        Bone* parent = boneData->parent ? bones[size_t(boneData->parent->index)].get() : nullptr;
+        bones.push_back(std::make_unique<Bone>(*boneData, *this, parent));
+    }
+    for (const auto& slotData : data.slots) {
+        slots.push_back(
+            std::make_unique<Slot>(*slotData, *bones[size_t(slotData->boneData->index)]));
+        drawOrder.push_back(slots.back().get());
+    }
+    for (const auto& ikData : data.ikConstraints) {
+        ik.push_back(std::make_unique<IkConstraint>(*ikData, *this));
+        constraintOrder.emplace_back(true, ik.size() - 1);
+    }
+    for (const auto& transformData : data.transformConstraints) {
+        transforms.push_back(std::make_unique<TransformConstraint>(*transformData, *this));
+        constraintOrder.emplace_back(false, transforms.size() - 1);
+    }
+    std::stable_sort(constraintOrder.begin(), constraintOrder.end(),
+                     [this](const auto& left, const auto& right) {
+                         int l = left.first ? ik[left.second]->getData().order
+                                            : transforms[left.second]->getData().order;
+                         int r = right.first ? ik[right.second]->getData().order
+                                             : transforms[right.second]->getData().order;
+                         return l < r;
+                     });
+    setSlotsToSetupPose();
+}
+
+Bone* Skeleton::findBone(const std::string& name) const {
+    return findNamed(bones, name);
+}
+
+Slot* Skeleton::findSlot(const std::string& name) const {
+    return findNamed(slots, name);
+}
+
+IkConstraint* Skeleton::findIkConstraint(const std::string& name) const {
+    return findNamed(ik, name);
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) const {
+    return findNamed(transforms, name);
+}
+
+void Skeleton::updateWorldTransform() {
+    for (const auto& bone : bones) {
+        bone->updateWorldTransform();
+    }
+    for (const auto& [isIk, index] : constraintOrder) {
+        if (isIk) {
+            ik[index]->apply();
+            updateBelow(ik[index]->getBones());
+        } else {
+            transforms[index]->apply();
+            updateBelow(transforms[index]->getBones());
+        }
+    }
+}
+
+// Bones come parent first, so one pass in order reaches every descendant after its parent.
+void Skeleton::updateBelow(const std::vector<Bone*>& moved) {
+    std::vector<bool> changed(bones.size(), false);
+    for (const Bone* bone : moved) {
+        changed[size_t(bone->getData().index)] = true;
+    }
+    for (const auto& bone : bones) {
+        size_t index = size_t(bone->getData().index);
+        if (!changed[index] && bone->getParent() &&
+            changed[size_t(bone->getParent()->getData().index)]) {
+            bone->updateWorldTransform();
+            changed[index] = true;
+        }
+    }
+}
+
+void Skeleton::setToSetupPose() {
+    setBonesToSetupPose();
+    setSlotsToSetupPose();
+}
+
+void Skeleton::setBonesToSetupPose() {
+    for (const auto& bone : bones) {
+        bone->setToSetupPose();
+    }
+    for (const auto& constraint : ik) {
+        constraint->setToSetupPose();
+    }
+    for (const auto& constraint : transforms) {
+        constraint->setToSetupPose();
+    }
+}
+
+void Skeleton::setSlotsToSetupPose() {
+    drawOrder.clear();
+    for (const auto& slot : slots) {
+        drawOrder.push_back(slot.get());
+        slot->setToSetupPose();
+    }
+}
+
+bool Skeleton::setSkin(const std::string& name) {
+    const Skin* next = data.findSkin(name);
+    if (!next) {
+        logPrint(LOG_WARN, "pl.skeleton", "skeleton: no skin \"%s\"", name.c_str());
+        return false;
+    }
+    setSkin(next);
+    return true;
+}
+
+void Skeleton::setSkin(const Skin* next) {
+    if (next == skin) {
+        return;
+    }
+    if (next) {
+        for (const auto& slot : slots) {
+            int index = slot->getData().index;
+            const std::string* oldName =
+                skin ? skin->findName(index, slot->getAttachment()) : nullptr;
+            const std::string& wanted =
+                skin ? (oldName ? *oldName : std::string()) : slot->getData().attachmentName;
+            if (wanted.empty()) {
+                continue;
+            }
+            if (const Attachment* attachment = next->getAttachment(index, wanted)) {
+                slot->setAttachment(attachment);
+            }
+        }
+    }
+    skin = next;
+}
+
+const Attachment* Skeleton::getAttachment(int slotIndex, const std::string& name) const {
+    if (name.empty()) {
+        return nullptr;
+    }
+    if (skin) {
+        if (const Attachment* attachment = skin->getAttachment(slotIndex, name)) {
+            return attachment;
+        }
+    }
+    return data.defaultSkin ? data.defaultSkin->getAttachment(slotIndex, name) : nullptr;
+}
+
+const Attachment* Skeleton::getAttachment(const std::string& slotName,
+                                          const std::string& name) const {
+    const SlotData* slotData = data.findSlot(slotName);
+    return slotData ? getAttachment(slotData->index, name) : nullptr;
+}
+
+bool Skeleton::setAttachment(const std::string& slotName, const std::string& attachmentName) {
+    Slot* slot = findSlot(slotName);
+    if (!slot) {
+        return false;
+    }
+    if (attachmentName.empty()) {
+        slot->setAttachment(nullptr);
+        return true;
+    }
+    const Attachment* attachment = getAttachment(slot->getData().index, attachmentName);
+    if (!attachment) {
+        return false;
+    }
+    slot->setAttachment(attachment);
+    return true;
+}
+
+Rect Skeleton::getBounds() const {
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    std::vector<float> vertices;
+    for (const Slot* slot : drawOrder) {
+        const Attachment* attachment = slot->getAttachment();
+        if (!attachment) {
+            continue;
+        }
+        if (attachment->getType() == AttachmentType::Region) {
+            vertices.resize(8);
+            static_cast<const RegionAttachment*>(attachment)
+                ->computeWorldVertices(slot->getBone(), vertices.data());
+        } else if (attachment->getType() == AttachmentType::Mesh ||
+                   attachment->getType() == AttachmentType::LinkedMesh) {
+            static_cast<const MeshAttachment*>(attachment)->computeWorldVertices(*slot, vertices);
+        } else {
+            continue;
+        }
+        for (size_t i = 0; i + 1 < vertices.size(); i += 2) {
+            minX = std::min(minX, vertices[i]);
+            maxX = std::max(maxX, vertices[i]);
+            minY = std::min(minY, vertices[i + 1]);
+            maxY = std::max(maxY, vertices[i + 1]);
+        }
+    }
+    if (minX > maxX) {
+        return Rect(x, y, 0, 0);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+} // namespace pl

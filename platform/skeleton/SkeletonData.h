@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/base/Color.h"
+#include "platform/skeleton/Animation.h"
+#include "platform/skeleton/Attachment.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pl {
+
+// How a bone takes its parent's world transform: all of it, the position only, or all but the
+// rotation (and reflection), or all but the scale (with or without reflection).
+enum class TransformMode {
+    Normal,
+    OnlyTranslation,
+    NoRotationOrReflection,
+    NoScale,
+    NoScaleOrReflection
+};
+
+enum class BlendMode { Normal, Additive, Multiply, Screen };
+
+// Setup pose of a bone. Angles in degrees, lengths in skeleton units.
+struct BoneData {
+    int index = 0;
+    std::string name;
+    const BoneData* parent = nullptr;
+    float length = 0;
+    float x = 0, y = 0, rotation = 0;
+    float scaleX = 1, scaleY = 1;
+    float shearX = 0, shearY = 0;
+    TransformMode transformMode = TransformMode::Normal;
+    bool skinRequired = false;
+    Color4F color{0.61f, 0.61f, 0.61f, 1};
+};
+
+struct SlotData {
+    int index = 0;
+    std::string name;
+    const BoneData* boneData = nullptr;
+    Color4F color;
+    bool hasDarkColor = false;
+    Color4F darkColor{0, 0, 0, 1};
+    // The setup pose's attachment; empty for none.
+    std::string attachmentName;
+    BlendMode blendMode = BlendMode::Normal;
+};
+
+struct EventData {
+    std::string name;
+    int intValue = 0;
+    float floatValue = 0;
+    std::optional<std::string> stringValue;
+    std::string audioPath;
+    float volume = 1;
+    float balance = 0;
+};
+
+struct IkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<const BoneData*> bones;
+    const BoneData* target = nullptr;
+    float mix = 1;
+    int bendDirection = 1;
+    bool compress = false;
+    bool stretch = false;
+    bool uniform = false;
+    float softness = 0;
+    bool skinRequired = false;
+};
+
+struct TransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<const BoneData*> bones;
+    const BoneData* target = nullptr;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0;
+    float offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool relative = false;
+    bool local = false;
+    bool skinRequired = false;
+};
+
+// Attachments by slot and attachment name. The skin owns them.
+class Skin {
+public:
+    explicit Skin(std::string name) : name(std::move(name)) {}
+    const std::string& getName() const { return name; }
+
+    // Replaces any attachment of that slot and name.
+    void setAttachment(int slotIndex, const std::string& name,
+                       std::unique_ptr<Attachment> attachment);
+    const Attachment* getAttachment(int slotIndex, const std::string& name) const;
+    // The name under which `attachment` is stored for that slot, or null.
+    const std::string* findName(int slotIndex, const Attachment* attachment) const;
+    const std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>>&
+    getAttachments() const {
+        return attachments;
+    }
+
+    // Bones and constraints that only skeletons wearing this skin use (kept, not enforced).
+    std::vector<const BoneData*> bones;
+    std::vector<std::string> constraintNames;
+
+private:
+    std::string name;
+    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>> attachments;
+};
+
+// Everything read from one skeleton file, shared read-only by every skeleton made on it.
+class SkeletonData {
+public:
+    SkeletonData() = default;
+    SkeletonData(const SkeletonData&) = delete;
+    SkeletonData& operator=(const SkeletonData&) = delete;
+
+    std::string name;
+    std::string hash;
+    std::string version;
+    float x = 0, y = 0, width = 0, height = 0;
+    float fps = 30;
+    std::string imagesPath;
+    std::string audioPath;
+
+    std::vector<std::unique_ptr<BoneData>> bones;
+    std::vector<std::unique_ptr<SlotData>> slots;
+    std::vector<std::unique_ptr<Skin>> skins;
+    const Skin* defaultSkin = nullptr;
+    std::vector<std::unique_ptr<EventData>> events;
+    std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<std::unique_ptr<IkConstraintData>> ikConstraints;
+    std::vector<std::unique_ptr<TransformConstraintData>> transformConstraints;
+
+    const BoneData* findBone(const std::string& name) const;
+    const SlotData* findSlot(const std::string& name) const;
+    const Skin* findSkin(const std::string& name) const;
+    const EventData* findEvent(const std::string& name) const;
+    const Animation* findAnimation(const std::string& name) const;
+    const IkConstraintData* findIkConstraint(const std::string& name) const;
+    const TransformConstraintData* findTransformConstraint(const std::string& name) const;
+};
+
+} // namespace pl
