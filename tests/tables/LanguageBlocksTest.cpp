@@ -5,7 +5,8 @@
 #include "tables/TextConfig.h"
 #include "tests/tables/TableFixture.h"
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -13,6 +14,25 @@ namespace {
 using Settings = ConfigDataTemplate<CommonTemplate>;
 using Texts = ConfigDataTemplate<TextConfig>;
 using Dialogues = ConfigDataTemplate<AnimeTemplate>;
+
+// True when the text is made of characters that pass the test, `count` of them.
+bool allOf(const std::string& text, size_t count, int (*test)(int)) {
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [test](char c) { return test(c) != 0; });
+}
+
+// An app id: 8 digits and 5 lower-case letters.
+bool isAppId(const std::string& id) {
+    return id.size() == 13 && allOf(id.substr(0, 8), 8, isdigit) && allOf(id.substr(8), 5, islower);
+}
+
+// An ad unit id: the network's prefix, a 16-digit publisher, "/" and a 10-digit unit.
+bool isAdUnitId(const std::string& id) {
+    size_t slash = id.rfind('/');
+    return slash != std::string::npos && slash >= 16 &&
+           allOf(id.substr(slash - 16, 16), 16, isdigit) &&
+           allOf(id.substr(slash + 1), 10, isdigit);
+}
 
 class LanguageBlocks : public TableFixture {
 protected:
@@ -26,12 +46,9 @@ protected:
 
 TEST_F(LanguageBlocks, SettingsKeepTheirLayoutInBothBlocks) {
     for (int language : {kChinese, kEnglish}) {
-        EXPECT_TRUE(
-            std::regex_match(setting(language, "THIS_APP_ID"), std::regex("[0-9]{8}[a-z]{5}")));
+        EXPECT_TRUE(isAppId(setting(language, "THIS_APP_ID")));
         for (const char* name : {"GOOGLE_ADS_ID", "GOOGLE_ADS_ID_INTERSTITIAL"}) {
-            EXPECT_TRUE(
-                std::regex_match(setting(language, name), std::regex(".*[0-9]{16}/[0-9]{10}")))
-                << name;
+            EXPECT_TRUE(isAdUnitId(setting(language, name))) << name;
         }
         EXPECT_EQ(splitText(setting(language, "EMAIL_FEEDBACK"), '|').size(), 2u);
         std::vector<std::string> share = splitText(setting(language, "EMAIL_SHARE"), '|');
