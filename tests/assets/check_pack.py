@@ -4,7 +4,7 @@
     check_pack.py --description assets/description --pack BUILD/assets
 
 Every file the description, the sound table and the item, dress and character tables name
-must exist; every PNG must decode (chunk CRCs, zlib stream, row filters); every MP3 must start
+must exist; every PNG must decode (chunk CRCs, zlib stream, row filters) and every JPEG walk to its end; every MP3 must start
 with valid, chained frame headers; every JSON, atlas and plist must parse; layouts must hold
 their described nodes with the described kinds and reference only existing files; skeleton
 animations must last; dress pictures must be exactly the size of the atlas regions they
@@ -78,6 +78,31 @@ def png_size(data):
     if any(raw[row * stride] > 4 for row in range(height)):
         raise ValueError("bad row filter")
     return width, height
+
+
+def jpeg_size(data):
+    """(width, height) of a baseline JPEG after walking its markers to the end of the scan;
+    raises ValueError on any fault."""
+    if not data.startswith(b"\xff\xd8"):
+        raise ValueError("no JPEG start marker")
+    pos, size, seen = 2, None, set()
+    while pos + 4 <= len(data):
+        if data[pos] != 0xFF:
+            raise ValueError("marker expected at %d" % pos)
+        marker = data[pos + 1]
+        (length,) = struct.unpack(">H", data[pos + 2:pos + 4])
+        seen.add(marker)
+        if marker == 0xC0:
+            height, width = struct.unpack(">HH", data[pos + 5:pos + 9])
+            size = (width, height)
+        if marker == 0xDA:
+            if not {0xC0, 0xC4, 0xDB} <= seen or size is None:
+                raise ValueError("scan before the frame, Huffman or quantisation tables")
+            if not data.endswith(b"\xff\xd9"):
+                raise ValueError("no JPEG end marker")
+            return size
+        pos += 2 + length
+    raise ValueError("no scan")
 
 
 _BITRATES = {  # (MPEG-1, layer III) and (MPEG-2/2.5, layer III), kbit/s
@@ -199,6 +224,11 @@ class Checker:
         for rel in self.pack_files("*.png"):
             try:
                 self.png_sizes[rel] = png_size(self.read(rel))
+            except ValueError as error:
+                self.faults.add("%s: %s" % (rel, error))
+        for rel in self.pack_files("*.jpg"):
+            try:
+                self.png_sizes[rel] = jpeg_size(self.read(rel))
             except ValueError as error:
                 self.faults.add("%s: %s" % (rel, error))
         for rel in self.pack_files("*.mp3"):

@@ -12,7 +12,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "assets", "generator"))
 
 import check_pack  # noqa: E402
-from pack import picture, shapes, sound  # noqa: E402
+from pack import jpeg, picture, shapes, sound  # noqa: E402
 
 
 def good_png(width=3, height=2):
@@ -41,6 +41,19 @@ class PngDecoding(unittest.TestCase):
         for name, broken in cases.items():
             with self.subTest(name), self.assertRaises(ValueError):
                 check_pack.png_size(broken)
+
+
+class JpegMarkers(unittest.TestCase):
+    def test_generated_picture_has_its_size(self):
+        canvas = picture.draw_placeholder(20, 12, "rect", (200, 100, 50, 255), "x")
+        self.assertEqual(check_pack.jpeg_size(jpeg.encode(canvas)), (20, 12))
+
+    def test_faults_are_reported(self):
+        data = jpeg.encode(picture.Canvas(16, 16, (1, 2, 3, 255)))
+        cases = {"no start": data[2:], "no end": data[:-2], "truncated": data[:40]}
+        for name, broken in cases.items():
+            with self.subTest(name), self.assertRaises(ValueError):
+                check_pack.jpeg_size(broken)
 
 
 class Mp3Frames(unittest.TestCase):

@@ -4,7 +4,7 @@ import concurrent.futures
 import json
 import os
 
-from . import description, layout, particle, paths, picture, shapes, skeleton, sound
+from . import description, jpeg, layout, particle, paths, picture, shapes, skeleton, sound
 from . import soundtable, tables
 
 
@@ -12,17 +12,20 @@ class PackError(Exception):
     pass
 
 
-def picture_png(item):
-    """PNG bytes of one described picture (a top-level function, so worker processes run it)."""
+def picture_file(item):
+    """PNG or JPEG bytes (by the file's extension) of one described picture; a top-level
+    function, so that worker processes can run it."""
     path, entry = item
     width, height = entry["size"]
     if entry.get("clear"):
-        return picture.Canvas(width, height).png_bytes()
-    colour = picture.parse_colour(entry["colour"]) if "colour" in entry \
-        else picture.colour_for(path)
-    label = entry.get("label", os.path.splitext(os.path.basename(path))[0])
-    return picture.draw_placeholder(width, height, entry.get("shape", "round"), colour,
-                                    label).png_bytes()
+        canvas = picture.Canvas(width, height)
+    else:
+        colour = picture.parse_colour(entry["colour"]) if "colour" in entry \
+            else picture.colour_for(path)
+        label = entry.get("label", os.path.splitext(os.path.basename(path))[0])
+        canvas = picture.draw_placeholder(width, height, entry.get("shape", "round"), colour,
+                                          label)
+    return jpeg.encode(canvas) if path.endswith(".jpg") else canvas.png_bytes()
 
 
 class Pack:
@@ -66,7 +69,7 @@ class Pack:
                 self.files[target] = handle.read()
         items = sorted(self.images.items())
         with concurrent.futures.ProcessPoolExecutor(max_workers=sound.workers()) as pool:
-            encoded = pool.map(picture_png, items, chunksize=16)
+            encoded = pool.map(picture_file, items, chunksize=2)
             self.files.update(zip([path for path, _ in items], encoded))
         return self.files
 
@@ -94,9 +97,12 @@ class Pack:
             if "size" not in node:
                 unsized.append((entry["file"], node))
                 continue
-            self._add_image({"file": node["image"], "size": node["size"], "auto": True,
+            picture_entry = {"file": node["image"], "size": node["size"], "auto": True,
                              "shape": node.get("shape", "round"),
-                             "label": node.get("label", node["name"])}, entry["file"])
+                             "label": node.get("label", node["name"])}
+            if "colour" in node:
+                picture_entry["colour"] = node["colour"]
+            self._add_image(picture_entry, entry["file"])
         return unsized
 
     def _add_skeletons(self, data):
