@@ -359,3 +359,8 @@ void SoundTemplate::InitData() {
         }
     });
 }
+
+bool hasSoundKey(const std::string& key) {
+    SoundTemplate::InitData();
+    return SoundTable::mapdata.count(key) != 0;
+}

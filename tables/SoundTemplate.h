@@ -23,3 +23,7 @@ struct SoundTemplate {
 
     static void InitData();
 };
+
+// True when the sound table (loaded first when needed) has a row of exactly this key. Only
+// reads: a missing key is never entered.
+bool hasSoundKey(const std::string& key);

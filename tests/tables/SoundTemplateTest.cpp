@@ -202,4 +202,21 @@ TEST_F(SoundRows, BothLanguagesHoldTheSameRows) {
     EXPECT_EQ(describeTable(), chinese);
 }
 
+TEST_F(SoundRows, KeyTestMatchesWholeKeysOnlyAndNeverEntersOne) {
+    EXPECT_TRUE(hasSoundKey("Common:button"));
+    EXPECT_FALSE(hasSoundKey(""));
+    EXPECT_FALSE(hasSoundKey("Common"));
+    EXPECT_FALSE(hasSoundKey("Common:"));
+    EXPECT_FALSE(hasSoundKey("common:button"));
+    EXPECT_EQ(SoundTable::Tem("P010:005"), nullptr);
+    EXPECT_FALSE(hasSoundKey("P010:005"));
+    EXPECT_EQ(SoundTable::mapdata.size(), 229u);
+}
+
+TEST_F(SoundRows, KeyTestLoadsTheTableForTheCurrentLanguage) {
+    useLanguage(kFrench);
+    EXPECT_TRUE(hasSoundKey("BGM:001"));
+    EXPECT_EQ(SoundTable::lastLoadLanguage, "French");
+}
+
 } // namespace
