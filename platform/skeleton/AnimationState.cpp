@@ -239,12 +239,15 @@ void AnimationState::updateTrack(int track, float delta) {
         advance(*current, step);
         mixStep = overshoot;
     }
+    // A finished mix is dropped one update late, so its last apply (at weight 0) has put what
+    // only the old animation keyed back to the setup pose.
     if (TrackEntry* from = current->mixingFrom) {
-        from->trackTime += mixStep * from->timeScale;
-        current->mixTime += mixStep;
         if (current->mixTime >= current->mixDuration) {
             dispose(from);
             current->mixingFrom = nullptr;
+        } else {
+            from->trackTime += mixStep * from->timeScale;
+            current->mixTime += mixStep;
         }
     }
 }
