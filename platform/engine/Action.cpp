@@ -1,6 +1,9 @@
 #include "platform/engine/Action.h"
 
+#include "platform/base/Log.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace pl {
 
@@ -24,27 +27,31 @@ void ActionInstant::step(float) {
 }
 
 bool ActionInterval::initWithDuration(float seconds) {
+    if (std::isnan(seconds)) {
+        logPrint(LOG_WARN, ACTIONS_TAG, "action duration is not a number");
+        return false;
+    }
     duration = std::max(seconds, 0.0f);
     elapsed = 0;
-    firstTick = true;
     return true;
 }
 
 void ActionInterval::startWithTarget(Node* node) {
     FiniteTimeAction::startWithTarget(node);
     elapsed = 0;
-    firstTick = true;
 }
 
 void ActionInterval::step(float dt) {
-    if (firstTick) {
-        firstTick = false;
-        elapsed = 0;
-    } else {
-        elapsed += dt;
+    elapsed += dt;
+    stepTo(elapsed);
+}
+
+void ActionInterval::stepTo(double time) {
+    if (reachesEnd(time)) {
+        update(1);
+        return;
     }
-    float progress = duration > 0 ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
-    update(progress);
+    update(float(std::max(time / duration, 0.0)));
 }
 
 } // namespace pl

@@ -4,7 +4,11 @@
 
 namespace pl {
 
+class ActionManager;
 class Node;
+
+// The log tag of the action system.
+inline constexpr const char* ACTIONS_TAG = "pl.actions";
 
 // An action changes a node over time. The action manager holds it while it runs: `startWithTarget`
 // when it is run, `step` once per tick, `stop` when it is done or stopped. Copies (`clone`) and
@@ -17,7 +21,7 @@ public:
     virtual void stop();
     // Advances by dt seconds.
     virtual void step(float dt) {}
-    // Applies progress t, from 0 to 1.
+    // Applies progress t, from 0 to 1 (easings may reach a little beyond either end).
     virtual void update(float t) {}
     virtual bool isDone() const { return true; }
     virtual Action* clone() const { return nullptr; }
@@ -28,6 +32,8 @@ public:
     Node* getOriginalTarget() const { return originalTarget; }
     int getTag() const { return tag; }
     void setTag(int value) { tag = value; }
+    // True from the moment an action manager runs it until it is stopped there.
+    bool isScheduled() const { return scheduled; }
 
 protected:
     Action() = default;
@@ -35,19 +41,26 @@ protected:
     Node* target = nullptr;
     Node* originalTarget = nullptr;
     int tag = INVALID_TAG;
+
+private:
+    friend class ActionManager;
+    bool scheduled = false;
 };
 
-// An action with a duration in seconds.
+// An action with a duration in seconds. Composites read their children's durations when each
+// child starts, so a child may change its own duration in `startWithTarget`.
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration; }
     void setDuration(float seconds) { duration = seconds; }
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
 
 protected:
     float duration = 0;
 };
 
-// Applies its change once, on its first step.
+// Applies its change once, on its first step. A subclass overrides only `update`.
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
@@ -58,19 +71,39 @@ private:
     bool done = false;
 };
 
-// Interpolates over its duration; a zero duration finishes on the first step.
+// Interpolates over its duration. Time is counted from the first step, which already advances by
+// its dt; a zero duration finishes on the first step. A step that ends within TIME_TOLERANCE of
+// the duration counts as the last one, so float frame times add up to exact end values.
 class ActionInterval : public FiniteTimeAction {
 public:
+    static constexpr double TIME_TOLERANCE = 1e-5;
+
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return elapsed >= duration && !firstTick; }
-    float getElapsed() const { return elapsed; }
+    bool isDone() const override { return reachesEnd(elapsed); }
+    float getElapsed() const { return float(elapsed); }
+    ActionInterval* clone() const override { return nullptr; }
+    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
+    // False (with a log line) when the duration is not a number; negative durations count as 0.
     bool initWithDuration(float seconds);
+    // Brings the action to `time` seconds after its start; by default `update` with the
+    // progress, held within [0, 1].
+    virtual void stepTo(double time);
+    bool reachesEnd(double time) const { return time + TIME_TOLERANCE >= duration; }
 
-    float elapsed = 0;
-    bool firstTick = true;
+    double elapsed = 0;
 };
+
+// Hands a newly made action to the release pool; deletes it and answers null when `ok` is false.
+template <typename T> T* finishCreate(T* action, bool ok) {
+    if (!ok) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
 
 } // namespace pl

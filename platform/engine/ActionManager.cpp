@@ -1,5 +1,6 @@
 #include "platform/engine/ActionManager.h"
 
+#include "platform/base/Log.h"
 #include "platform/engine/Action.h"
 #include "platform/engine/Node.h"
 
@@ -15,6 +16,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
         return;
     }
+    if (action->scheduled) {
+        // One object cannot keep two runs' state; the first run goes on.
+        logPrint(LOG_WARN, ACTIONS_TAG, "action %p is already running", static_cast<void*>(action));
+        return;
+    }
     auto it = targets.find(target);
     if (it == targets.end()) {
         target->retain();
@@ -22,6 +28,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         it = targets.emplace(target, Target{{}, paused}).first;
     }
     action->retain();
+    action->scheduled = true;
     it->second.actions.push_back({action});
     action->startWithTarget(target);
 }
@@ -31,6 +38,7 @@ void ActionManager::finish(Entry& entry) {
         return;
     }
     entry.removed = true;
+    entry.action->scheduled = false;
     entry.action->stop();
 }
 
@@ -55,16 +63,7 @@ void ActionManager::removeAllActionsFromTarget(Node* node) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* node) {
-    auto it = targets.find(node);
-    if (it == targets.end()) {
-        return;
-    }
-    for (Entry& entry : it->second.actions) {
-        if (!entry.removed && entry.action->getTag() == tag) {
-            finish(entry);
-            return;
-        }
-    }
+    removeAllActionsByTag(tag, node);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* node) {
@@ -83,7 +82,9 @@ void ActionManager::removeAllActions() {
     for (Node* node : std::vector<Node*>(order)) {
         removeAllActionsFromTarget(node);
     }
-    sweep();
+    if (!updating) {
+        sweep();
+    }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* node) const {
@@ -130,6 +131,7 @@ bool ActionManager::isTargetPaused(const Node* node) const {
 void ActionManager::update(float dt) {
     // Steps may run new actions (appended, first stepped next tick) and add nodes (which may
     // rehash the map), so entries are looked up again after every step.
+    updating = true;
     std::size_t nodeCount = order.size();
     for (std::size_t n = 0; n < nodeCount; ++n) {
         const Node* node = order[n];
@@ -151,6 +153,7 @@ void ActionManager::update(float dt) {
             entry.action->release();
         }
     }
+    updating = false;
     sweep();
 }
 

@@ -12,7 +12,8 @@ class Node;
 // Runs every node's actions, once per tick, in the order they were run. Holds a reference on
 // each running action and on each node that has actions. A node's actions are paused while it is
 // out of the running scene. Actions run from inside another action's step start at once and are
-// first stepped on the next tick.
+// first stepped on the next tick. An action object runs on one target at a time; running it
+// again while it runs is refused. Stopping by tag stops every action with that tag.
 class ActionManager {
 public:
     ActionManager() = default;
@@ -49,6 +50,8 @@ private:
     std::unordered_map<const Node*, Target> targets;
     // Nodes in the order they first got an action, so ticks are reproducible.
     std::vector<Node*> order;
+    // Set during `update`, whose loop must not see entries swept away under it.
+    bool updating = false;
 };
 
 } // namespace pl
