@@ -1,8 +1,10 @@
+#include "framework/KXActionSetUserTag.h"
 #include "framework/KXActionSetZOrder.h"
 #include "framework/KXActionVisibility.h"
 
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "tests/framework/KXTestNode.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <functional>
@@ -98,6 +100,19 @@ TEST_F(InstantActionsTest, SetZOrderReordersTheTargetAmongItsSiblings) {
     EXPECT_EQ(first->getLocalZOrder(), 5);
     scene()->sortAllChildren();
     EXPECT_EQ(scene()->getChildren().back(), first);
+}
+
+TEST_F(InstantActionsTest, SetUserTagReachesTheMixinAndSkipsPlainNodes) {
+    KXTestNode* framed = KXTestNode::create();
+    scene()->addChild(framed);
+    pl::Node* plain = runner();
+
+    framed->runAction(KXActionSetUserTag::create(2.5f));
+    plain->runAction(KXActionSetUserTag::create(2.5f));
+    step();
+
+    EXPECT_FLOAT_EQ(framed->getUserTag(), 2.5f);
+    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace
