@@ -53,7 +53,8 @@ void NodeTween::update(float t) {
     }
     Values now;
     for (std::size_t i = 0; i < now.size(); ++i) {
-        now[i] = from[i] + (to[i] - from[i]) * t;
+        // Weighted this way both ends are met exactly.
+        now[i] = from[i] * (1 - t) + to[i] * t;
     }
     write(*target, now);
 }

@@ -49,6 +49,7 @@ void PositionAction::startWithTarget(Node* node) {
     ActionInterval::startWithTarget(node);
     startPosition = node->getPosition();
     previousPosition = startPosition;
+    positionAtStart = startPosition;
 }
 
 void PositionAction::placeAt(const Vec2& offset) {
@@ -58,6 +59,15 @@ void PositionAction::placeAt(const Vec2& offset) {
     startPosition += target->getPosition() - previousPosition;
     previousPosition = startPosition + offset;
     target->setPosition(previousPosition);
+}
+
+void PositionAction::placeAtEnd(const Vec2& end) {
+    if (target && startPosition == positionAtStart && target->getPosition() == previousPosition) {
+        previousPosition = end;
+        target->setPosition(end);
+        return;
+    }
+    placeAt(end - positionAtStart);
 }
 
 // --- Move
@@ -85,6 +95,14 @@ MoveTo* MoveTo::create(float seconds, const Vec2& position) {
 void MoveTo::startWithTarget(Node* node) {
     MoveBy::startWithTarget(node);
     delta = end - startPosition;
+}
+
+void MoveTo::update(float t) {
+    if (t >= 1) {
+        placeAtEnd(end);
+        return;
+    }
+    MoveBy::update(t);
 }
 
 // --- Jump
@@ -121,6 +139,14 @@ void JumpTo::startWithTarget(Node* node) {
     delta = end - startPosition;
 }
 
+void JumpTo::update(float t) {
+    if (t >= 1) {
+        placeAtEnd(end);
+        return;
+    }
+    JumpBy::update(t);
+}
+
 // --- Bezier
 
 BezierBy* BezierBy::create(float seconds, const BezierConfig& config) {
@@ -155,6 +181,14 @@ void BezierTo::startWithTarget(Node* node) {
     BezierBy::startWithTarget(node);
     config = {absolute.endPosition - startPosition, absolute.controlPoint1 - startPosition,
               absolute.controlPoint2 - startPosition};
+}
+
+void BezierTo::update(float t) {
+    if (t >= 1) {
+        placeAtEnd(absolute.endPosition);
+        return;
+    }
+    BezierBy::update(t);
 }
 
 // --- Cardinal spline
@@ -213,6 +247,14 @@ void CardinalSplineTo::startWithTarget(Node* node) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         points[i] = absolute[i] - startPosition;
     }
+}
+
+void CardinalSplineTo::update(float t) {
+    if (t >= 1) {
+        placeAtEnd(absolute.back());
+        return;
+    }
+    CardinalSplineBy::update(t);
 }
 
 CardinalSplineTo* CardinalSplineTo::reverse() const {

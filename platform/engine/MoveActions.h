@@ -17,9 +17,15 @@ public:
 protected:
     // Puts the target at `offset` from the (carried) start position.
     void placeAt(const Vec2& offset);
+    // Puts the target exactly at the end of an absolute path when nothing else moved it;
+    // otherwise carried along like any other point.
+    void placeAtEnd(const Vec2& end);
 
     Vec2 startPosition;
     Vec2 previousPosition;
+
+private:
+    Vec2 positionAtStart;
 };
 
 // Moves by an offset, linearly in time. Subclasses may override `update` and read
@@ -41,6 +47,7 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float seconds, const Vec2& position);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     MoveTo* clone() const override { return create(duration, end); }
     MoveBy* reverse() const override { return nullptr; }
 
@@ -69,6 +76,7 @@ class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float seconds, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     JumpTo* clone() const override { return create(duration, end, height, jumps); }
     JumpBy* reverse() const override { return nullptr; }
 
@@ -102,6 +110,7 @@ class BezierTo : public BezierBy {
 public:
     static BezierTo* create(float seconds, const BezierConfig& config);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     BezierTo* clone() const override { return create(duration, absolute); }
     BezierBy* reverse() const override { return nullptr; }
 
@@ -134,6 +143,7 @@ class CardinalSplineTo : public CardinalSplineBy {
 public:
     static CardinalSplineTo* create(float seconds, const std::vector<Vec2>& points, float tension);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     CardinalSplineTo* clone() const override { return create(duration, absolute, tension); }
     CardinalSplineTo* reverse() const override;
 
