@@ -134,6 +134,27 @@ public:
     virtual void setOpacityAndChildren(std::uint8_t opacity);
     virtual void setColorAndChildren(const pl::Color3B& color);
 
+    // --- Canned actions (seconds), run through the node's action manager
+    virtual void runActionFadeIn(float duration, float delay, bool show, int depth,
+                                 bool stopPrevious);
+    virtual void runActionFadeInCurrentOpacity(float duration, float delay, bool show, int depth,
+                                               bool stopPrevious);
+    virtual void runActionFadeInSavedOpacity(float duration, float delay, bool show, int depth,
+                                             bool stopPrevious);
+    virtual void runActionFadeOut(float duration, float delay, bool hide, int depth,
+                                  bool stopPrevious);
+    // `opacity`: 0..255, -1 the current opacity, -2 the saved one (both faded in from 0).
+    virtual void runActionFadeTo(float duration, int opacity, float delay, bool show, int depth,
+                                 bool stopPrevious);
+    virtual void runActionMoveIn(float duration, const pl::Vec2& offset, float delay);
+    virtual void runActionMoveOut(float duration, const pl::Vec2& offset, float delay);
+    virtual void runActionMoveTo(float duration, const pl::Vec2& point, float delay);
+    virtual void runActionDelayRemoveSelf(float delay);
+    virtual void runActionDelay(float delay, const ActionCallback& fn);
+    virtual void runActionRepeat(float interval, int times, const ActionCallback& fn);
+    // Returns the running action, so the caller may tag it.
+    virtual pl::Action* runActionRepeatForever(float interval, const ActionCallback& fn);
+
     // A copy of the node (same class) in the release pool; `withTouch` also copies callbacks and
     // touch settings, `cloneOthers` also children that are not framework nodes.
     virtual KXBase* clone(bool withTouch, bool cloneOthers) = 0;
@@ -252,12 +273,20 @@ public:
     void setOnWillMoveTo(const TouchQuery& callback);
     void setOnTouchCancelled(const TouchCallback& callback) { onTouchCancelled = callback; }
 
-    // --- Saved properties
+    // --- Saved properties; restores with a duration > 0 animate and return at once
     void saveCurrentProperties();
     void saveCurrentPosition();
+    void restoreSavedPosition(float duration);
+    // One sequence: enabled state `enabledBefore` (with the framework descendants when
+    // `recursive`), wait `delay`, move home in `duration`, enabled state `enabledAfter`, `onDone`.
+    void restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive,
+                              float delay, const ActionCallback& onDone);
     void saveCurrentScale();
+    void restoreSavedScale(float duration);
     void saveCurrentRotation();
+    void restoreSavedRotation(float duration);
     void saveCurrentOpacity();
+    void restoreSavedOpacity(float duration);
     void saveCurrentZOrder();
     void restoreSavedZOrder();
     // Saved as a whole number, the fraction cut off.
@@ -429,4 +458,5 @@ private:
     void rotateTo(double angle);
     void followStep();
     void endFollow();
+    bool fadesItself() const;
 };

@@ -13,6 +13,7 @@ class KXTestNode : public pl::Node, public KXBase {
 public:
     static KXTestNode* create(const pl::Size& size = pl::Size(200, 200));
 
+    int getKXInstanceType() const override { return kind; }
     void onEnter() override;
     void onExit() override;
 
@@ -35,6 +36,8 @@ public:
     void doEventTouchEnded(KXTouchEvent* event) override;
     void doEventTouchCancelled(KXTouchEvent* event) override;
 
+    // What the node answers as its framework kind (a layer, a sprite...).
+    int kind = KXNone;
     std::vector<std::string> hooks;
     // The point of the last record each hook saw.
     pl::Vec2 lastRecordPoint;
