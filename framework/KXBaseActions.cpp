@@ -61,6 +61,20 @@ void fadeOut(pl::Node* node, float duration, float delay, bool hide) {
     runSequence(node, actions);
 }
 
+// Animates a restore with the action `animated` makes when there is a duration, else applies
+// it at once.
+template <typename Animated, typename AtOnce>
+void restore(pl::Node* node, float duration, Animated animated, AtOnce atOnce) {
+    if (!node) {
+        return;
+    }
+    if (duration > 0) {
+        node->runAction(animated());
+    } else {
+        atOnce(*node);
+    }
+}
+
 } // namespace
 
 // A framework layer that does not cascade its opacity leaves the fading to its children.
@@ -208,15 +222,9 @@ pl::Action* KXBase::runActionRepeatForever(float interval, const ActionCallback&
 // --- Animated restores
 
 void KXBase::restoreSavedPosition(float duration) {
-    pl::Node* node = nodeInstance();
-    if (!node) {
-        return;
-    }
-    if (duration > 0) {
-        node->runAction(pl::MoveTo::create(duration, savedPosition));
-    } else {
-        node->setPosition(savedPosition);
-    }
+    restore(
+        nodeInstance(), duration, [&] { return pl::MoveTo::create(duration, savedPosition); },
+        [&](pl::Node& node) { node.setPosition(savedPosition); });
 }
 
 void KXBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter,
@@ -229,37 +237,20 @@ void KXBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabl
 }
 
 void KXBase::restoreSavedScale(float duration) {
-    pl::Node* node = nodeInstance();
-    if (!node) {
-        return;
-    }
-    if (duration > 0) {
-        node->runAction(pl::ScaleTo::create(duration, savedScaleX, savedScaleY));
-    } else {
-        node->setScale(savedScaleX, savedScaleY);
-    }
+    restore(
+        nodeInstance(), duration,
+        [&] { return pl::ScaleTo::create(duration, savedScaleX, savedScaleY); },
+        [&](pl::Node& node) { node.setScale(savedScaleX, savedScaleY); });
 }
 
 void KXBase::restoreSavedRotation(float duration) {
-    pl::Node* node = nodeInstance();
-    if (!node) {
-        return;
-    }
-    if (duration > 0) {
-        node->runAction(pl::RotateTo::create(duration, savedRotation));
-    } else {
-        node->setRotation(savedRotation);
-    }
+    restore(
+        nodeInstance(), duration, [&] { return pl::RotateTo::create(duration, savedRotation); },
+        [&](pl::Node& node) { node.setRotation(savedRotation); });
 }
 
 void KXBase::restoreSavedOpacity(float duration) {
-    pl::Node* node = nodeInstance();
-    if (!node) {
-        return;
-    }
-    if (duration > 0) {
-        node->runAction(pl::FadeTo::create(duration, savedOpacity));
-    } else {
-        node->setOpacity(savedOpacity);
-    }
+    restore(
+        nodeInstance(), duration, [&] { return pl::FadeTo::create(duration, savedOpacity); },
+        [&](pl::Node& node) { node.setOpacity(savedOpacity); });
 }
