@@ -1,0 +1,299 @@
+#include "platform/skeleton/SkeletonAnimation.h"
+
+#include "platform/base/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
+#include "platform/render/TextureCache.h"
+#include "platform/skeleton/Atlas.h"
+#include "platform/skeleton/AttachmentLoader.h"
+#include "platform/skeleton/AttachmentTextureRegistry.h"
+#include "platform/skeleton/SkeletonData.h"
+#include "platform/skeleton/SkeletonJson.h"
+
+#include <algorithm>
+
+namespace pl {
+
+namespace {
+
+const char* const TAG = "pl.skeleton";
+
+SkeletonAnimation* finishCreate(SkeletonAnimation* node, bool ok) {
+    if (!ok) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+Texture2D* pageTexture(const AtlasRegion* region) {
+    return region && region->page ? dynamic_cast<Texture2D*>(region->page->texture) : nullptr;
+}
+
+std::uint8_t toByte(float value) {
+    return std::uint8_t(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+BlendFunc blendFor(BlendMode mode, bool premultiplied) {
+    switch (mode) {
+    case BlendMode::Additive:
+        return {GLenum(premultiplied ? GL_ONE : GL_SRC_ALPHA), GL_ONE};
+    case BlendMode::Multiply:
+        return {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA};
+    case BlendMode::Screen:
+        return {GL_ONE, GL_ONE_MINUS_SRC_COLOR};
+    default:
+        return premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    }
+}
+
+V3F_C4B_T2F vertex(const float* position, const float* uv, const Color4B& color) {
+    return {Vec3(position[0], position[1], 0), color, {uv[0], uv[1]}};
+}
+
+} // namespace
+
+SkeletonAnimation* SkeletonAnimation::createWithData(const SkeletonData* skeletonData) {
+    auto* node = new SkeletonAnimation();
+    return finishCreate(node, node->initWithData(skeletonData));
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
+                                                         const std::string& atlasFile,
+                                                         float scale) {
+    auto* node = new SkeletonAnimation();
+    return finishCreate(node, node->initWithJsonFile(jsonFile, atlasFile, scale));
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
+                                                         const Atlas& atlas, float scale) {
+    auto* node = new SkeletonAnimation();
+    return finishCreate(node, node->initWithJsonFile(jsonFile, atlas, scale));
+}
+
+SkeletonAnimation::~SkeletonAnimation() = default;
+
+std::shared_ptr<AtlasTextureLoader> SkeletonAnimation::pageTextureLoader() {
+    return std::make_shared<PageTextureLoader>(
+        [](const std::string& path) -> Ref* {
+            Texture2D* texture = TextureCache::getInstance().addImage(path);
+            if (texture) {
+                texture->retain();
+            }
+            return texture;
+        },
+        [](Ref* texture) {
+            auto* texture2D = dynamic_cast<Texture2D*>(texture);
+            return texture2D ? texture2D->getContentSize() : Size();
+        });
+}
+
+bool SkeletonAnimation::initWithData(const SkeletonData* skeletonData) {
+    if (!skeletonData || !Node::init()) {
+        logPrint(LOG_WARN, TAG, "skeleton node: no skeleton data");
+        return false;
+    }
+    data = skeletonData;
+    setUp();
+    return true;
+}
+
+bool SkeletonAnimation::initWithJsonFile(const std::string& jsonFile, const std::string& atlasFile,
+                                         float scale) {
+    std::string error;
+    ownedAtlas = Atlas::createFromFile(atlasFile, pageTextureLoader(), &error);
+    if (!ownedAtlas) {
+        logPrint(LOG_WARN, TAG, "skeleton node: atlas %s: %s", atlasFile.c_str(), error.c_str());
+        return false;
+    }
+    return initWithJsonFile(jsonFile, *ownedAtlas, scale);
+}
+
+bool SkeletonAnimation::initWithJsonFile(const std::string& jsonFile, const Atlas& atlas,
+                                         float scale) {
+    ownedLoader = std::make_unique<AtlasAttachmentLoader>(atlas);
+    SkeletonJson reader(*ownedLoader);
+    reader.setScale(scale);
+    ownedData = reader.readSkeletonDataFile(jsonFile);
+    if (!ownedData) {
+        logPrint(LOG_WARN, TAG, "skeleton node: %s: %s", jsonFile.c_str(),
+                 reader.getError().c_str());
+        return false;
+    }
+    return initWithData(ownedData.get());
+}
+
+void SkeletonAnimation::setUp() {
+    skeleton = std::make_unique<Skeleton>(*data);
+    stateData = std::make_shared<AnimationStateData>(*data);
+    state = std::make_unique<AnimationState>(stateData);
+    state->setListener([this](const AnimationStateEvent& event) { onAnimationStateEvent(event); });
+    skeleton->updateWorldTransform();
+}
+
+TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
+    return state->setAnimation(track, name, loop);
+}
+
+TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop,
+                                            float delay) {
+    return state->addAnimation(track, name, loop, delay);
+}
+
+bool SkeletonAnimation::setMix(const std::string& from, const std::string& to, float duration) {
+    return stateData->setMix(from, to, duration);
+}
+
+void SkeletonAnimation::setTrackEntryListener(TrackEntry* entry, AnimationStateListener listener) {
+    if (!entry) {
+        return;
+    }
+    entry->setListener(
+        [this, listener](const AnimationStateEvent& event) { onTrackEntryEvent(event, listener); });
+}
+
+void SkeletonAnimation::onAnimationStateEvent(const AnimationStateEvent& event) {
+    Listeners current = listeners;
+    int track = event.trackIndex;
+    const TrackListener* plain = event.type == AnimationEventType::Start       ? &current.start
+                                 : event.type == AnimationEventType::Interrupt ? &current.interrupt
+                                 : event.type == AnimationEventType::End       ? &current.end
+                                 : event.type == AnimationEventType::Dispose   ? &current.dispose
+                                                                               : nullptr;
+    if (plain && *plain) {
+        (*plain)(track);
+    } else if (event.type == AnimationEventType::Complete && current.complete) {
+        current.complete(track, event.loopCount);
+    } else if (event.type == AnimationEventType::Event && current.event && event.event) {
+        current.event(track, *event.event);
+    }
+    if (current.all) {
+        current.all(event);
+    }
+}
+
+void SkeletonAnimation::onTrackEntryEvent(const AnimationStateEvent& event,
+                                          const AnimationStateListener& listener) {
+    if (listener) {
+        listener(event);
+    }
+}
+
+void SkeletonAnimation::update(float dt) {
+    float delta = dt * timeScale;
+    state->update(delta);
+    state->apply(*skeleton);
+    skeleton->update(delta);
+    skeleton->updateWorldTransform();
+}
+
+void SkeletonAnimation::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void SkeletonAnimation::onExit() {
+    unscheduleUpdate();
+    Node::onExit();
+}
+
+Rect SkeletonAnimation::getBoundingBox() const {
+    Rect box = skeleton->getBounds();
+    float x0 = box.getMinX() * scaleX, x1 = box.getMaxX() * scaleX;
+    float y0 = box.getMinY() * scaleY, y1 = box.getMaxY() * scaleY;
+    return Rect(position.x + std::min(x0, x1), position.y + std::min(y0, y1), std::abs(x1 - x0),
+                std::abs(y1 - y0));
+}
+
+void SkeletonAnimation::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    for (const Slot* slot : skeleton->getDrawOrder()) {
+        const Attachment* attachment = slot->getAttachment();
+        if (!attachment || slot->color.a <= 0) {
+            continue;
+        }
+        if (attachment->getType() == AttachmentType::Region) {
+            drawRegion(*slot, static_cast<const RegionAttachment&>(*attachment), renderer,
+                       transform);
+        } else if (attachment->getType() == AttachmentType::Mesh ||
+                   attachment->getType() == AttachmentType::LinkedMesh) {
+            drawMesh(*slot, static_cast<const MeshAttachment&>(*attachment), renderer, transform);
+        }
+    }
+    flush(renderer, transform);
+}
+
+void SkeletonAnimation::drawRegion(const Slot& slot, const RegionAttachment& region,
+                                   Renderer* renderer, const Mat4& transform) {
+    Texture2D* texture = pageTexture(region.getRegion());
+    if (!texture) {
+        return;
+    }
+    float corners[8];
+    region.computeWorldVertices(slot.getBone(), corners);
+    const float* uvs = region.getUVs().data();
+    Color4B color = vertexColor(slot, region.color, texture->hasPremultipliedAlpha());
+    // Corners come bottom-left, top-left, top-right, bottom-right.
+    batchFor(texture, slot, renderer, transform)
+        .push_back({vertex(corners + 2, uvs + 2, color), vertex(corners, uvs, color),
+                    vertex(corners + 4, uvs + 4, color), vertex(corners + 6, uvs + 6, color)});
+}
+
+// Each triangle goes as a quad whose last two corners coincide.
+void SkeletonAnimation::drawMesh(const Slot& slot, const MeshAttachment& mesh, Renderer* renderer,
+                                 const Mat4& transform) {
+    Texture2D* texture = pageTexture(mesh.getRegion());
+    if (!texture || mesh.uvs.size() < size_t(mesh.worldVerticesLength)) {
+        return;
+    }
+    mesh.computeWorldVertices(slot, worldVertices);
+    Color4B color = vertexColor(slot, mesh.color, texture->hasPremultipliedAlpha());
+    std::vector<V3F_C4B_T2F_Quad>& quads = batchFor(texture, slot, renderer, transform);
+    for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+        size_t a = mesh.triangles[i] * 2u, b = mesh.triangles[i + 1] * 2u;
+        size_t c = mesh.triangles[i + 2] * 2u;
+        if (std::max({a, b, c}) + 1 >= worldVertices.size()) {
+            continue;
+        }
+        V3F_C4B_T2F last = vertex(&worldVertices[c], &mesh.uvs[c], color);
+        quads.push_back({vertex(&worldVertices[a], &mesh.uvs[a], color),
+                         vertex(&worldVertices[b], &mesh.uvs[b], color), last, last});
+    }
+}
+
+std::vector<V3F_C4B_T2F_Quad>& SkeletonAnimation::batchFor(Texture2D* texture, const Slot& slot,
+                                                           Renderer* renderer,
+                                                           const Mat4& transform) {
+    BlendFunc blend = blendFor(slot.getData().blendMode, texture->hasPremultipliedAlpha());
+    if (texture != batch.texture || blend != batch.blend) {
+        flush(renderer, transform);
+        batch.texture = texture;
+        batch.blend = blend;
+    }
+    return batch.quads;
+}
+
+void SkeletonAnimation::flush(Renderer* renderer, const Mat4& transform) {
+    if (!batch.quads.empty()) {
+        renderer->addQuads(getGlobalZOrder(), batch.texture, nullptr, batch.blend,
+                           batch.quads.data(), batch.quads.size(), transform);
+    }
+    batch.quads.clear();
+    batch.texture = nullptr;
+}
+
+Color4B SkeletonAnimation::vertexColor(const Slot& slot, const Color4F& attachmentColor,
+                                       bool premultiplied) const {
+    const Color4F& skeletonColor = skeleton->color;
+    const Color3B& node = getDisplayedColor();
+    float alpha =
+        skeletonColor.a * slot.color.a * attachmentColor.a * getDisplayedOpacity() / 255.f;
+    float factor = premultiplied ? alpha : 1;
+    return Color4B(
+        toByte(skeletonColor.r * slot.color.r * attachmentColor.r * node.r / 255.f * factor),
+        toByte(skeletonColor.g * slot.color.g * attachmentColor.g * node.g / 255.f * factor),
+        toByte(skeletonColor.b * slot.color.b * attachmentColor.b * node.b / 255.f * factor),
+        toByte(alpha));
+}
+
+} // namespace pl
