@@ -324,7 +324,8 @@ public:
     // screen; null when no copy could be made.
     KXBase* cloneToNode(pl::Node* target, int z, bool withTouch, bool cloneOthers);
     static void copyProperties(KXBase* source, KXBase* target, bool withTouch);
-    // Clones the direct framework children of `source` into `target`.
+    // Clones the direct framework children of `source` into `target`, with `cloneOthers` also
+    // its plain sprites and colour and gradient layers (without their children).
     static void cloneSubNodes(KXBase* source, KXBase* target, bool withTouch, bool cloneOthers);
 
     // --- Following: each frame, while both nodes run, this node takes the followed node's

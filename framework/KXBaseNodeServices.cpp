@@ -8,6 +8,8 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/render/Layer.h"
+#include "platform/render/Sprite.h"
 
 namespace {
 
@@ -39,6 +41,49 @@ pl::Vec2 divideScales(const pl::Vec2& a, const pl::Vec2& b) {
 pl::Vec2 worldPositionOf(const pl::Node* node) {
     pl::Node* parent = node->getParent();
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+// A new plain node like `child`: a sprite from the same whole texture with its blend function, a
+// gradient or colour layer with its size and colours. Null for any other kind.
+pl::Node* newPlainNodeLike(pl::Node* child) {
+    if (auto* gradient = dynamic_cast<pl::LayerGradient*>(child)) {
+        pl::LayerGradient* copy = pl::LayerGradient::create(
+            pl::Color4B(gradient->getStartColor(), gradient->getStartOpacity()),
+            pl::Color4B(gradient->getEndColor(), gradient->getEndOpacity()), gradient->getVector());
+        if (copy) {
+            copy->setContentSize(gradient->getContentSize());
+        }
+        return copy;
+    }
+    if (auto* layer = dynamic_cast<pl::LayerColor*>(child)) {
+        return pl::LayerColor::create(pl::Color4B(layer->getColor(), layer->getOpacity()),
+                                      layer->getContentSize().width,
+                                      layer->getContentSize().height);
+    }
+    if (auto* sprite = dynamic_cast<pl::Sprite*>(child)) {
+        pl::Sprite* copy = sprite->getTexture()
+                               ? pl::Sprite::createWithTexture(sprite->getTexture())
+                               : pl::Sprite::create();
+        if (copy) {
+            copy->setBlendFunc(sprite->getBlendFunc());
+        }
+        return copy;
+    }
+    return nullptr;
+}
+
+// A copy of a plain child (see newPlainNodeLike) placed and shown as the child is.
+pl::Node* clonePlainNode(pl::Node* child) {
+    pl::Node* copy = newPlainNodeLike(child);
+    if (copy) {
+        copy->setPosition(child->getPosition());
+        copy->setScale(child->getScaleX(), child->getScaleY());
+        copy->setRotationSkewX(child->getRotationSkewX());
+        copy->setRotationSkewY(child->getRotationSkewY());
+        copy->setVisible(child->isVisible());
+        copy->setAnchorPoint(child->getAnchorPoint());
+    }
+    return copy;
 }
 
 } // namespace
@@ -224,15 +269,21 @@ void KXBase::copyProperties(KXBase* source, KXBase* target, bool withTouch) {
 }
 
 void KXBase::cloneSubNodes(KXBase* source, KXBase* target, bool withTouch, bool cloneOthers) {
+    pl::Node* from = source ? source->nodeInstance() : nullptr;
     pl::Node* to = target ? target->nodeInstance() : nullptr;
-    if (!source || !to) {
+    if (!from || !to) {
         return;
     }
-    for (pl::Node* child : source->nodeInstance()->getChildren()) {
-        KXBase* base = convertToKXBase(child);
-        KXBase* copy = base ? base->clone(withTouch, cloneOthers) : nullptr;
-        if (pl::Node* copyNode = copy ? copy->nodeInstance() : nullptr) {
-            to->addChild(copyNode, child->getLocalZOrder(), child->getTag());
+    for (pl::Node* child : from->getChildren()) {
+        pl::Node* copy = nullptr;
+        if (KXBase* base = convertToKXBase(child)) {
+            KXBase* framework = base->clone(withTouch, cloneOthers);
+            copy = framework ? framework->nodeInstance() : nullptr;
+        } else if (cloneOthers) {
+            copy = clonePlainNode(child);
+        }
+        if (copy) {
+            to->addChild(copy, child->getLocalZOrder(), child->getTag());
         }
     }
 }

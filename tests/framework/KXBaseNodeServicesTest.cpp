@@ -4,6 +4,8 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Layer.h"
+#include "platform/render/Sprite.h"
 #include "tests/framework/KXTestNode.h"
 #include "tests/support/PlatformFixture.h"
 
@@ -184,19 +186,61 @@ TEST_F(KXNodeServices, CopyPropertiesWithAndWithoutTouch) {
     }
 }
 
-TEST_F(KXNodeServices, CloneSubNodesCopiesFrameworkChildren) {
+TEST_F(KXNodeServices, CloneSubNodesCopiesFrameworkChildrenAndOnRequestPlainOnes) {
     KXTestNode* source = addNode(scene(), Vec2(0, 0));
     KXTestNode* child = KXTestNode::create();
     child->setPosition(Vec2(9, 8));
     source->addChild(child, 4, 77);
+    pl::Sprite* sprite = pl::Sprite::create();
+    sprite->setBlendFunc(pl::BlendFunc::ADDITIVE);
+    sprite->setRotationSkewY(12);
+    sprite->setAnchorPoint(Vec2(0.25f, 1));
+    sprite->addChild(pl::Sprite::create());
+    source->addChild(sprite, 2, 5);
+    source->addChild(pl::LayerColor::create(pl::Color4B(10, 20, 30, 40), 50, 60), 3);
+    pl::LayerGradient* gradient =
+        pl::LayerGradient::create(pl::Color4B(1, 2, 3, 4), pl::Color4B(5, 6, 7, 8), Vec2(1, 0));
+    gradient->setContentSize(pl::Size(70, 80));
+    gradient->setVisible(false);
+    source->addChild(gradient, 5);
     source->addChild(pl::Node::create(), 1);
-    auto* copy = static_cast<KXTestNode*>(source->clone(false, false));
-    ASSERT_EQ(copy->getChildrenCount(), 1u);
-    pl::Node* copied = copy->getChildren()[0];
+
+    auto* frameworkOnly = static_cast<KXTestNode*>(source->clone(false, false));
+    ASSERT_EQ(frameworkOnly->getChildrenCount(), 1u);
+    pl::Node* copied = frameworkOnly->getChildren()[0];
     EXPECT_NE(copied, child);
     EXPECT_EQ(copied->getTag(), 77);
     EXPECT_EQ(copied->getLocalZOrder(), 4);
     EXPECT_EQ(copied->getPosition(), Vec2(9, 8));
+
+    auto* all = static_cast<KXTestNode*>(source->clone(false, true));
+    ASSERT_EQ(all->getChildrenCount(), 4u) << "the plain node is not copied";
+    auto* spriteCopy = dynamic_cast<pl::Sprite*>(all->getChildByTag(5));
+    ASSERT_NE(spriteCopy, nullptr);
+    EXPECT_EQ(spriteCopy->getLocalZOrder(), 2);
+    EXPECT_EQ(spriteCopy->getBlendFunc(), pl::BlendFunc::ADDITIVE);
+    EXPECT_EQ(spriteCopy->getRotationSkewY(), 12);
+    EXPECT_EQ(spriteCopy->getAnchorPoint(), Vec2(0.25f, 1));
+    EXPECT_EQ(spriteCopy->getChildrenCount(), 0u) << "children of plain children stay behind";
+    pl::LayerColor* colourCopy = nullptr;
+    pl::LayerGradient* gradientCopy = nullptr;
+    for (pl::Node* node : all->getChildren()) {
+        if (auto* g = dynamic_cast<pl::LayerGradient*>(node)) {
+            gradientCopy = g;
+        } else if (auto* c = dynamic_cast<pl::LayerColor*>(node)) {
+            colourCopy = c;
+        }
+    }
+    ASSERT_NE(colourCopy, nullptr);
+    EXPECT_EQ(colourCopy->getContentSize(), pl::Size(50, 60));
+    EXPECT_EQ(colourCopy->getColor(), pl::Color3B(10, 20, 30));
+    EXPECT_EQ(colourCopy->getOpacity(), 40);
+    ASSERT_NE(gradientCopy, nullptr);
+    EXPECT_EQ(gradientCopy->getContentSize(), pl::Size(70, 80));
+    EXPECT_EQ(gradientCopy->getStartColor(), pl::Color3B(1, 2, 3));
+    EXPECT_EQ(gradientCopy->getEndOpacity(), 8);
+    EXPECT_EQ(gradientCopy->getVector(), Vec2(1, 0));
+    EXPECT_FALSE(gradientCopy->isVisible());
 }
 
 TEST_F(KXNodeServices, FollowingTracksOnlyWhileBothNodesRun) {
