@@ -32,33 +32,26 @@ const char* const GLProgram::POSITION_TEXTURE_COLOR = "ShaderPositionTextureColo
 const char* const GLProgram::POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
 const char* const GLProgram::POSITION_COLOR = "ShaderPositionColor";
 
-const char* const GLProgram::POSITION_TEXTURE_COLOR_VERT = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+// The textured vertex step; the text before it names the matrix that places the vertices.
+#define TEXTURED_VERTEX_BODY                                                                       \
+    "attribute vec4 a_position;\n"                                                                 \
+    "attribute vec4 a_color;\n"                                                                    \
+    "attribute vec2 a_texCoord;\n"                                                                 \
+    "varying vec4 v_color;\n"                                                                      \
+    "varying vec2 v_texCoord;\n"                                                                   \
+    "void main() {\n"                                                                              \
+    "    gl_Position = u_transform * a_position;\n"                                                \
+    "    v_color = a_color;\n"                                                                     \
+    "    v_texCoord = a_texCoord;\n"                                                               \
+    "}\n"
 
-const char* const GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_PMatrix;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_PMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+const char* const GLProgram::POSITION_TEXTURE_COLOR_VERT =
+    "uniform mat4 u_MVPMatrix;\n#define u_transform u_MVPMatrix\n" TEXTURED_VERTEX_BODY;
+
+const char* const GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT =
+    "uniform mat4 u_PMatrix;\n#define u_transform u_PMatrix\n" TEXTURED_VERTEX_BODY;
+
+#undef TEXTURED_VERTEX_BODY
 
 const char* const GLProgram::POSITION_TEXTURE_COLOR_FRAG = R"(
 precision mediump float;
