@@ -217,6 +217,17 @@ std::vector<Script> scripts() {
           up(160, 160, 2)},
          {"touchAble", "click", "touchEnded", "touchAble", "-", "click", "touchEnded"},
          HOME},
+        {"endThisTouch inside the touch-able callback: the touch stays claimed, silent",
+         [](KXTestNode* node) {
+             node->setClickAble(true);
+             node->setOnTouchAble([](pl::Node* self, KXTouchEvent* event) {
+                 KXBase::convertToKXBase(self)->endThisTouch(event->touch);
+                 return true;
+             });
+         },
+         {down(150, 150), move(190, 150), tick(), up(190, 150)},
+         {"touchAble"},
+         HOME},
         {"a cancelled touch still reports its click",
          clickable,
          {down(150, 150), cancel(150, 150)},
