@@ -16,6 +16,15 @@ void Action::stop() {
     target = nullptr;
 }
 
+void FiniteTimeAction::advanceTo(double time, bool clampEnds) {
+    if (duration <= 0 || (clampEnds && time + TIME_TOLERANCE >= duration)) {
+        update(1);
+        return;
+    }
+    double progress = time / duration;
+    update(float(clampEnds ? std::clamp(progress, 0.0, 1.0) : progress));
+}
+
 void ActionInstant::startWithTarget(Node* node) {
     FiniteTimeAction::startWithTarget(node);
     done = false;
@@ -43,15 +52,7 @@ void ActionInterval::startWithTarget(Node* node) {
 
 void ActionInterval::step(float dt) {
     elapsed += dt;
-    stepTo(elapsed);
-}
-
-void ActionInterval::stepTo(double time) {
-    if (reachesEnd(time)) {
-        update(1);
-        return;
-    }
-    update(float(std::max(time / duration, 0.0)));
+    advanceTo(elapsed, true);
 }
 
 } // namespace pl

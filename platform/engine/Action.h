@@ -51,6 +51,14 @@ private:
 // child starts, so a child may change its own duration in `startWithTarget`.
 class FiniteTimeAction : public Action {
 public:
+    // A step that ends within this many seconds of the duration counts as the last one, so
+    // float frame times add up to exact end values.
+    static constexpr double TIME_TOLERANCE = 1e-5;
+
+    // Brings the action to `time` seconds after its start: by progress (1 for no duration),
+    // held within [0, 1] when `clampEnds`; progress from an easing may go beyond. Composites
+    // override it to go by time.
+    virtual void advanceTo(double time, bool clampEnds);
     float getDuration() const { return duration; }
     void setDuration(float seconds) { duration = seconds; }
     FiniteTimeAction* clone() const override { return nullptr; }
@@ -72,12 +80,9 @@ private:
 };
 
 // Interpolates over its duration. Time is counted from the first step, which already advances by
-// its dt; a zero duration finishes on the first step. A step that ends within TIME_TOLERANCE of
-// the duration counts as the last one, so float frame times add up to exact end values.
+// its dt; a zero duration finishes on the first step.
 class ActionInterval : public FiniteTimeAction {
 public:
-    static constexpr double TIME_TOLERANCE = 1e-5;
-
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return reachesEnd(elapsed); }
@@ -88,9 +93,6 @@ public:
 protected:
     // False (with a log line) when the duration is not a number; negative durations count as 0.
     bool initWithDuration(float seconds);
-    // Brings the action to `time` seconds after its start; by default `update` with the
-    // progress, held within [0, 1].
-    virtual void stepTo(double time);
     bool reachesEnd(double time) const { return time + TIME_TOLERANCE >= duration; }
 
     double elapsed = 0;

@@ -12,8 +12,13 @@ ActionManager::~ActionManager() {
     removeAllActions();
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (!action || !target) {
+ActionManager::Target* ActionManager::find(const Node* node) const {
+    auto it = targets.find(node);
+    return it == targets.end() ? nullptr : it->second.get();
+}
+
+void ActionManager::addAction(Action* action, Node* node, bool paused) {
+    if (!action || !node) {
         return;
     }
     if (action->scheduled) {
@@ -21,16 +26,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         logPrint(LOG_WARN, ACTIONS_TAG, "action %p is already running", static_cast<void*>(action));
         return;
     }
-    auto it = targets.find(target);
-    if (it == targets.end()) {
-        target->retain();
+    Target* target = find(node);
+    if (!target) {
+        node->retain();
+        auto owned = std::make_unique<Target>(Target{node, {}, paused});
+        target = owned.get();
+        targets.emplace(node, std::move(owned));
         order.push_back(target);
-        it = targets.emplace(target, Target{{}, paused}).first;
     }
     action->retain();
     action->scheduled = true;
-    it->second.actions.push_back({action});
-    action->startWithTarget(target);
+    target->actions.push_back({action});
+    action->startWithTarget(node);
 }
 
 void ActionManager::finish(Entry& entry) {
@@ -38,13 +45,14 @@ void ActionManager::finish(Entry& entry) {
         return;
     }
     entry.removed = true;
+    swept = false;
     entry.action->scheduled = false;
     entry.action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
-    for (auto& [node, target] : targets) {
-        for (Entry& entry : target.actions) {
+    for (Target* target : order) {
+        for (Entry& entry : target->actions) {
             if (entry.action == action) {
                 finish(entry);
             }
@@ -53,12 +61,10 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* node) {
-    auto it = targets.find(node);
-    if (it == targets.end()) {
-        return;
-    }
-    for (Entry& entry : it->second.actions) {
-        finish(entry);
+    if (Target* target = find(node)) {
+        for (Entry& entry : target->actions) {
+            finish(entry);
+        }
     }
 }
 
@@ -67,20 +73,18 @@ void ActionManager::removeActionByTag(int tag, Node* node) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* node) {
-    auto it = targets.find(node);
-    if (it == targets.end()) {
-        return;
-    }
-    for (Entry& entry : it->second.actions) {
-        if (entry.action->getTag() == tag) {
-            finish(entry);
+    if (Target* target = find(node)) {
+        for (Entry& entry : target->actions) {
+            if (entry.action->getTag() == tag) {
+                finish(entry);
+            }
         }
     }
 }
 
 void ActionManager::removeAllActions() {
-    for (Node* node : std::vector<Node*>(order)) {
-        removeAllActionsFromTarget(node);
+    for (Target* target : std::vector<Target*>(order)) {
+        removeAllActionsFromTarget(target->node);
     }
     if (!updating) {
         sweep();
@@ -88,65 +92,58 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* node) const {
-    auto it = targets.find(node);
-    if (it == targets.end()) {
-        return nullptr;
-    }
-    for (const Entry& entry : it->second.actions) {
-        if (!entry.removed && entry.action->getTag() == tag) {
-            return entry.action;
+    if (Target* target = find(node)) {
+        for (const Entry& entry : target->actions) {
+            if (!entry.removed && entry.action->getTag() == tag) {
+                return entry.action;
+            }
         }
     }
     return nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* node) const {
-    auto it = targets.find(node);
-    if (it == targets.end()) {
+    Target* target = find(node);
+    if (!target) {
         return 0;
     }
-    return std::count_if(it->second.actions.begin(), it->second.actions.end(),
+    return std::count_if(target->actions.begin(), target->actions.end(),
                          [](const Entry& e) { return !e.removed; });
 }
 
 void ActionManager::pauseTarget(Node* node) {
-    auto it = targets.find(node);
-    if (it != targets.end()) {
-        it->second.paused = true;
+    if (Target* target = find(node)) {
+        target->paused = true;
     }
 }
 
 void ActionManager::resumeTarget(Node* node) {
-    auto it = targets.find(node);
-    if (it != targets.end()) {
-        it->second.paused = false;
+    if (Target* target = find(node)) {
+        target->paused = false;
     }
 }
 
 bool ActionManager::isTargetPaused(const Node* node) const {
-    auto it = targets.find(node);
-    return it != targets.end() && it->second.paused;
+    Target* target = find(node);
+    return target && target->paused;
 }
 
 void ActionManager::update(float dt) {
-    // Steps may run new actions (appended, first stepped next tick) and add nodes (which may
-    // rehash the map), so entries are looked up again after every step.
+    // Steps may run new actions (appended, first stepped next tick) and add targets, so the
+    // counts are taken before and entries are looked up again after every step.
     updating = true;
-    std::size_t nodeCount = order.size();
-    for (std::size_t n = 0; n < nodeCount; ++n) {
-        const Node* node = order[n];
-        if (targets[node].paused) {
-            continue;
-        }
-        std::size_t actionCount = targets[node].actions.size();
-        for (std::size_t i = 0; i < actionCount; ++i) {
-            Entry entry = targets[node].actions[i];
-            if (entry.removed || targets[node].paused) {
+    std::size_t targetCount = order.size();
+    for (std::size_t n = 0; n < targetCount; ++n) {
+        Target* target = order[n];
+        std::size_t actionCount = target->actions.size();
+        for (std::size_t i = 0; i < actionCount && !target->paused; ++i) {
+            Entry entry = target->actions[i];
+            if (entry.removed) {
                 continue;
             }
             entry.action->retain();
             entry.action->step(dt);
-            Entry& current = targets[node].actions[i];
+            Entry& current = target->actions[i];
             if (!current.removed && entry.action->isDone()) {
                 finish(current);
             }
@@ -158,32 +155,33 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::sweep() {
-    std::vector<Node*> emptied;
-    for (Node* node : order) {
-        Target& target = targets[node];
-        auto& actions = target.actions;
-        std::vector<Action*> released;
+    if (swept) {
+        return;
+    }
+    swept = true;
+    std::vector<Ref*> released;
+    std::vector<Target*> kept;
+    for (Target* target : order) {
+        auto& actions = target->actions;
+        for (const Entry& entry : actions) {
+            if (entry.removed) {
+                released.push_back(entry.action);
+            }
+        }
         actions.erase(std::remove_if(actions.begin(), actions.end(),
-                                     [&](const Entry& e) {
-                                         if (e.removed) {
-                                             released.push_back(e.action);
-                                         }
-                                         return e.removed;
-                                     }),
+                                     [](const Entry& e) { return e.removed; }),
                       actions.end());
         if (actions.empty()) {
-            emptied.push_back(node);
-        }
-        for (Action* action : released) {
-            action->release();
+            released.push_back(target->node);
+            targets.erase(target->node);
+        } else {
+            kept.push_back(target);
         }
     }
-    for (Node* node : emptied) {
-        if (targets[node].actions.empty()) {
-            targets.erase(node);
-            order.erase(std::find(order.begin(), order.end(), node));
-            node->release();
-        }
+    order = std::move(kept);
+    // Released last: a destructor may run actions again.
+    for (Ref* object : released) {
+        object->release();
     }
 }
 

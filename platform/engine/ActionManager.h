@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -41,17 +42,23 @@ private:
         bool removed = false;
     };
     struct Target {
+        Node* node;
         std::vector<Entry> actions;
         bool paused = false;
     };
+    Target* find(const Node* node) const;
     void finish(Entry& entry);
     void sweep();
 
-    std::unordered_map<const Node*, Target> targets;
-    // Nodes in the order they first got an action, so ticks are reproducible.
-    std::vector<Node*> order;
+    // Each target is kept at a fixed address, so a step that adds targets leaves the others'
+    // pointers valid.
+    std::unordered_map<const Node*, std::unique_ptr<Target>> targets;
+    // Targets in the order they first got an action, so ticks are reproducible.
+    std::vector<Target*> order;
     // Set during `update`, whose loop must not see entries swept away under it.
     bool updating = false;
+    // Some entry was stopped since the last sweep.
+    bool swept = true;
 };
 
 } // namespace pl

@@ -65,19 +65,9 @@ void TimedComposite::update(float t) {
     }
 }
 
-void TimedComposite::advanceChild(FiniteTimeAction* child, double localTime, bool clampEnds) {
-    if (auto* composite = dynamic_cast<TimedComposite*>(child)) {
-        composite->elapsed = localTime;
-        composite->seek(localTime, clampEnds);
-        return;
-    }
-    double length = child->getDuration();
-    if (length <= 0 || (clampEnds && localTime + TIME_TOLERANCE >= length)) {
-        child->update(1);
-        return;
-    }
-    double p = localTime / length;
-    child->update(float(clampEnds ? std::clamp(p, 0.0, 1.0) : p));
+void TimedComposite::advanceTo(double time, bool clampEnds) {
+    elapsed = time;
+    seek(time, clampEnds);
 }
 
 // --- Sequence
@@ -159,7 +149,7 @@ void Sequence::seek(double time, bool clampEnds) {
     }
     FiniteTimeAction* child = actions[current];
     if (child->getDuration() > 0) {
-        advanceChild(child, time - currentStart, clampEnds);
+        child->advanceTo(time - currentStart, clampEnds);
     } else {
         finishCurrent();
     }
@@ -220,7 +210,7 @@ void Spawn::seek(double time, bool clampEnds) {
         double length = action->getDuration();
         if (length > 0) {
             // Only the longest child follows an easing beyond the end.
-            advanceChild(action, length < duration ? std::min(time, length) : time, clampEnds);
+            action->advanceTo(length < duration ? std::min(time, length) : time, clampEnds);
         } else if (!instantsApplied) {
             action->update(1);
         }
@@ -307,7 +297,7 @@ void Repeat::seek(double time, bool clampEnds) {
         }
     }
     if (inner->getDuration() > 0) {
-        advanceChild(inner, time - runStart, clampEnds);
+        inner->advanceTo(time - runStart, clampEnds);
     } else if (!runApplied) {
         runApplied = true;
         inner->update(1);

@@ -14,14 +14,13 @@ public:
     // Progress from an easing; a composite that never ends has no progress to go by.
     void update(float t) override;
 
+    // Goes by time, so the children's own durations (and endless repeats) are honoured.
+    void advanceTo(double time, bool clampEnds) override;
+
 protected:
-    void stepTo(double time) override { seek(time, true); }
     // Brings the children to `time` seconds after the start. Steps hold every child's progress
     // within [0, 1]; progress from an easing may reach beyond the first or last child.
     virtual void seek(double time, bool clampEnds) = 0;
-    // Brings a child to `localTime` seconds after its own start: a composite child by time, so
-    // its own children's durations (and endless repeats) are honoured, any other by progress.
-    static void advanceChild(FiniteTimeAction* child, double localTime, bool clampEnds);
 };
 
 // Runs its actions one after another. A step that crosses several children finishes each one
