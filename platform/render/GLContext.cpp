@@ -41,7 +41,8 @@ GLContext::~GLContext() {
         if (eglContext) {
             eglDestroyContext(eglDisplay, eglContext);
         }
-        eglTerminate(eglDisplay);
+        // The display stays initialised: terminating it makes Mesa unload its driver, whose
+        // once-only allocations then show as leaks, and the next context would load it again.
         eglReleaseThread();
     }
     if (windowContext) {
