@@ -11,7 +11,7 @@ namespace pl {
 namespace {
 
 float wrapDegrees(float degrees) {
-    return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
+    return degrees - 360.f * std::floor((degrees + 180.f) * (1 / 360.f));
 }
 
 float blend(float base, float value, float alpha) {
@@ -94,8 +94,9 @@ bool CurveTimeline::frameAndPercent(float time, int& frame, float& percent) cons
     percent = 0;
     if (size_t(frame) + 1 < times.size()) {
         float start = times[size_t(frame)], span = times[size_t(frame) + 1] - start;
+        float linear = span > 0 ? std::clamp((time - start) / span, 0.f, 1.f) : 0;
         percent =
-            getCurvePercent(frame, span > 0 ? std::clamp((time - start) / span, 0.f, 1.f) : 0);
+            kinds[size_t(frame)] == CurveKind::Linear ? linear : getCurvePercent(frame, linear);
     }
     return true;
 }
@@ -118,28 +119,44 @@ bool CurveTimeline::valuesAt(float time, float* out) const {
 BoneTimeline::BoneTimeline(TimelineType type, int frameCount, int boneIndex)
     : CurveTimeline(type, frameCount, type == TimelineType::Rotate ? 1 : 2), boneIndex(boneIndex) {}
 
+// Angles interpolate the short way round.
+bool BoneTimeline::rotationAt(float time, float& angle) const {
+    int frame;
+    float percent;
+    if (!frameAndPercent(time, frame, percent)) {
+        return false;
+    }
+    float start = values[size_t(frame)];
+    if (size_t(frame) + 1 >= times.size()) {
+        angle = start;
+        return true;
+    }
+    float turn = values[size_t(frame) + 1] - start;
+    if (turn > 180 || turn < -180) {
+        turn = wrapDegrees(turn);
+    }
+    angle = start + turn * percent;
+    return true;
+}
+
 void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const {
     Bone& bone = *skeleton.getBones()[size_t(boneIndex)];
     const BoneData& setup = bone.getData();
     float value[2] = {0, 0};
-    bool keyed = valuesAt(time, value);
+    bool keyed = type == TimelineType::Rotate ? rotationAt(time, value[0]) : valuesAt(time, value);
     if (!keyed && pose == MixPose::Current) {
         return;
     }
     bool fromSetup = pose == MixPose::Setup;
     switch (type) {
     case TimelineType::Rotate: {
-        if (keyed) {
-            int frame;
-            float percent;
-            frameAndPercent(time, frame, percent);
-            float start = values[size_t(frame)];
-            value[0] = size_t(frame) + 1 < times.size()
-                           ? start + wrapDegrees(values[size_t(frame) + 1] - start) * percent
-                           : start;
+        float target = setup.rotation + value[0];
+        if (alpha >= 1) {
+            bone.rotation = target;
+            break;
         }
         float base = fromSetup ? setup.rotation : bone.rotation;
-        bone.rotation = base + wrapDegrees(setup.rotation + value[0] - base) * alpha;
+        bone.rotation = base + wrapDegrees(target - base) * alpha;
         break;
     }
     case TimelineType::Translate:
@@ -342,7 +359,13 @@ void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float al
 
 Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
                      float duration)
-    : name(std::move(name)), timelines(std::move(timelines)), duration(duration) {}
+    : name(std::move(name)), timelines(std::move(timelines)), duration(duration) {
+    for (const auto& timeline : this->timelines) {
+        if (timeline->getType() == TimelineType::Event) {
+            eventTimelines.push_back(static_cast<const EventTimeline*>(timeline.get()));
+        }
+    }
+}
 
 void Animation::apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const {
     for (const auto& timeline : timelines) {
@@ -352,10 +375,8 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, MixPose pose)
 
 void Animation::collectEvents(float from, float to, bool includeFrom,
                               std::vector<Event>& out) const {
-    for (const auto& timeline : timelines) {
-        if (timeline->getType() == TimelineType::Event) {
-            static_cast<const EventTimeline&>(*timeline).collect(from, to, includeFrom, out);
-        }
+    for (const EventTimeline* timeline : eventTimelines) {
+        timeline->collect(from, to, includeFrom, out);
     }
 }
 

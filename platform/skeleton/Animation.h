@@ -101,6 +101,7 @@ public:
     void apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const override;
 
 private:
+    bool rotationAt(float time, float& angle) const;
     int boneIndex;
 };
 
@@ -206,6 +207,7 @@ public:
 private:
     std::string name;
     std::vector<std::unique_ptr<Timeline>> timelines;
+    std::vector<const EventTimeline*> eventTimelines;
     float duration;
 };
 

@@ -43,9 +43,16 @@ void Bone::updateWorldTransformWith(float localX, float localY, float localRotat
                                     float localScaleX, float localScaleY, float localShearX,
                                     float localShearY) {
     float rx = (localRotation + localShearX) * DEG_TO_RAD;
-    float ry = (localRotation + 90 + localShearY) * DEG_TO_RAD;
-    float la = std::cos(rx) * localScaleX, lb = std::cos(ry) * localScaleY;
-    float lc = std::sin(rx) * localScaleX, ld = std::sin(ry) * localScaleY;
+    float cosX = std::cos(rx), sinX = std::sin(rx);
+    // Without shear the y axis is the x axis turned a quarter: no second pair of sines.
+    float cosY = -sinX, sinY = cosX;
+    if (localShearX != 0 || localShearY != 0) {
+        float ry = (localRotation + 90 + localShearY) * DEG_TO_RAD;
+        cosY = std::cos(ry);
+        sinY = std::sin(ry);
+    }
+    float la = cosX * localScaleX, lb = cosY * localScaleY;
+    float lc = sinX * localScaleX, ld = sinY * localScaleY;
     float sx = skeleton.scaleX, sy = skeleton.scaleY;
     if (!parent) {
         a = la * sx;
