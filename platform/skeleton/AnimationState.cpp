@@ -211,6 +211,10 @@ void AnimationState::update(float delta) {
         disposed.clear();
     }
     delta *= timeScale;
+    if (!std::isfinite(delta)) {
+        logPrint(LOG_WARN, TAG, "animation state: step %f ignored", double(delta));
+        return;
+    }
     for (size_t track = 0; track < tracks.size(); ++track) {
         updateTrack(int(track), delta);
     }

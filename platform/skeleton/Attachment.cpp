@@ -82,7 +82,11 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, std::vector<float>
     for (size_t w = 0; w + 1 < out.size() && b < bones.size(); w += 2) {
         float wx = 0, wy = 0;
         int count = bones[b++];
-        for (int n = 0; n < count; ++n, ++b, v += 3, f += 2) {
+        for (int n = 0; n < count && b < bones.size() && v + 2 < vertices.size();
+             ++n, ++b, v += 3, f += 2) {
+            if (bones[b] < 0 || size_t(bones[b]) >= skeletonBones.size()) {
+                continue;
+            }
             const Bone& bone = *skeletonBones[size_t(bones[b])];
             float vx = vertices[v], vy = vertices[v + 1], weight = vertices[v + 2];
             if (deformed) {

@@ -342,3 +342,15 @@ TEST(AnimationState, ZeroLengthAnimationsCompleteOnceAndNeverSpin) {
     EXPECT_TRUE(entry->isComplete());
     EXPECT_FLOAT_EQ(entry->getAnimationTime(), 0);
 }
+
+TEST(AnimationState, NonFiniteStepsAreIgnored) {
+    Player p;
+    TrackEntry* entry = p.state->setAnimation(0, "idle", true);
+    p.step(0.5f);
+    LogCapture::start();
+    p.step(std::nanf(""));
+    p.step(INFINITY);
+    EXPECT_TRUE(LogCapture::contains("animation state: step nan ignored"));
+    LogCapture::stop();
+    EXPECT_FLOAT_EQ(entry->getTrackTime(), 0.5f);
+}

@@ -1,5 +1,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/Ref.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/skeleton/AttachmentTextureRegistry.h"
 #include "tests/platform/skeleton/SkeletonFixture.h"
 
@@ -175,4 +176,25 @@ TEST(AttachmentTextureRegistry, APageWithoutAnyTextureFailsWithALogLine) {
     EXPECT_FALSE(Atlas::createFromText("\ngone.png\n", "", loader));
     EXPECT_TRUE(LogCapture::contains("atlas: no texture for page gone.png"));
     LogCapture::stop();
+}
+
+TEST(Atlas, WindowsLineEndsReadAlike) {
+    std::string text = FileUtils::getInstance().getStringFromFile(fixture("hero.atlas"));
+    std::string crlf;
+    for (char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    auto plain = Atlas::createFromText(text, "", nullptr);
+    auto windows = Atlas::createFromText(crlf, "", nullptr);
+    ASSERT_TRUE(plain && windows);
+    ASSERT_EQ(windows->getRegions().size(), plain->getRegions().size());
+    for (size_t i = 0; i < plain->getRegions().size(); ++i) {
+        const AtlasRegion& a = *plain->getRegions()[i];
+        const AtlasRegion& b = *windows->getRegions()[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.rotate, b.rotate);
+        EXPECT_FLOAT_EQ(a.u2, b.u2);
+        EXPECT_FLOAT_EQ(a.originalWidth, b.originalWidth);
+    }
+    EXPECT_EQ(windows->getPages()[1]->name, "hero2.png");
 }

@@ -187,3 +187,22 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsAndMeshesWithTheNodeColour) {
     red->release();
     blue->release();
 }
+
+TEST_F(SkeletonAnimationTest, PagesComeFromTheTextureCacheAndTakeItsSize) {
+    auto* node = SkeletonAnimation::createWithJsonFile(fixture("hero.json"), fixture("hero.atlas"));
+    ASSERT_TRUE(node);
+    const SkeletonData& data = node->getSkeletonData();
+    auto cape = static_cast<const MeshAttachment*>(
+        data.findSkin("blue")->getAttachment(data.findSlot("cape")->index, "cape"));
+    ASSERT_TRUE(cape && cape->getRegion());
+    EXPECT_EQ(cape->getRegion()->page->width, 32) << "the second page has no size line";
+    EXPECT_FLOAT_EQ(cape->getRegion()->u2, 1);
+    EXPECT_TRUE(TextureCache::getInstance().getTextureForKey(fixture("hero2.png")));
+    node->setAttachment("hand", "");
+    node->setAttachment("cape", "");
+    node->setPosition(30, 0);
+    scene()->addChild(node);
+    step(1);
+    RenderSystem::drawScene(scene());
+    EXPECT_EQ(pixel(60, 60), Color4B(0, 255, 0, 255)) << "the body drawn from hero.png";
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace pl;
 using skeletontest::Hero;
 using skeletontest::ReadText;
@@ -235,4 +238,28 @@ TEST(SkeletonJson, UnsupportedOrDanglingPartsAreSkippedWithALogLine) {
         EXPECT_TRUE(LogCapture::contains(c.line)) << c.what;
         LogCapture::stop();
     }
+}
+
+TEST(SkeletonJson, AByteOrderMarkIsSkipped) {
+    ReadText read("\xEF\xBB\xBF{\"bones\":[{\"name\":\"root\"}]}");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_TRUE(read.data->findBone("root"));
+}
+
+// The preloader's two workers load pairs at once; readers and atlases share nothing.
+TEST(SkeletonJson, TwoThreadsReadAtOnceAlike) {
+    std::vector<size_t> counts[2];
+    auto load = [&counts](int worker) {
+        for (int i = 0; i < 20; ++i) {
+            Hero hero(i % 2 ? "hero.json" : "hero38.json");
+            counts[worker].push_back(hero.data ? hero.data->animations.size() * 100 +
+                                                     hero.data->defaultSkin->getAttachments().size()
+                                               : 0);
+        }
+    };
+    std::thread first(load, 0), second(load, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(counts[0], std::vector<size_t>(20, 204));
 }

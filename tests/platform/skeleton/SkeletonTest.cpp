@@ -316,3 +316,19 @@ TEST(Skeleton, TransformConstraintMovesBonesOntoTheTarget) {
     skeleton.updateWorldTransform();
     EXPECT_NEAR(bone.getWorldRotationX(), 0, 1e-3);
 }
+
+TEST(Skeleton, WeightsOnBonesTheSkeletonLacksAreLeftOut) {
+    Hero hero;
+    ASSERT_TRUE(hero.data);
+    Skeleton skeleton(*hero.data);
+    skeleton.updateWorldTransform();
+    BoundingBoxAttachment made("made");
+    made.bones = {2, 1, 9};
+    made.vertices = {5, 5, 1, 7, 7, 1};
+    made.worldVerticesLength = 2;
+    std::vector<float> v;
+    made.computeWorldVertices(*skeleton.findSlot("body"), v);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_FLOAT_EQ(v[0], 5);
+    EXPECT_FLOAT_EQ(v[1], 55);
+}
