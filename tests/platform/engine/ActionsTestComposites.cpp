@@ -468,3 +468,31 @@ TEST_F(ActionsTest, CallThatStopsEveryActionDuringAStepIsSafe) {
     EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(node->getPositionX(), 0);
 }
+
+TEST_F(ActionsTest, EndlessChildrenRunInsideSequencesAndSpawns) {
+    Node* other = Node::create();
+    scene()->addChild(other);
+    node->runAction(Sequence::create(DelayTime::create(0.1f),
+                                     RepeatForever::create(MoveBy::create(0.1f, Vec2(1, 0)))));
+    other->runAction(Spawn::create(RepeatForever::create(RotateBy::create(1, 360)),
+                                   MoveBy::create(1, Vec2(10, 0))));
+    step(120);
+    EXPECT_NEAR(node->getPositionX(), 19, 1e-3);
+    EXPECT_NEAR(other->getRotation(), 720, 1e-2);
+    EXPECT_EQ(other->getPositionX(), 10);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionsTest, RepeatInsideASequenceHonoursItsRedrawnLengths) {
+    std::deque<float> lengths = {0.2f, 0.5f};
+    int frame = 0;
+    int calledAt = 0;
+    node->runAction(Sequence::create(Repeat::create(ScriptedDelay::create(&lengths), 2),
+                                     CallFunc::create([&] { calledAt = frame; })));
+    while (frame < 60) {
+        ++frame;
+        step(1);
+    }
+    EXPECT_EQ(calledAt, 42);
+}
