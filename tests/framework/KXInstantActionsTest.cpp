@@ -1,11 +1,13 @@
 #include "framework/KXActionSetUserTag.h"
 #include "framework/KXActionSetZOrder.h"
+#include "framework/KXActionStopEffect.h"
 #include "framework/KXActionVisibility.h"
 
+#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "tests/framework/KXActionFixture.h"
 #include "tests/framework/KXTestNode.h"
-#include "tests/support/PlatformFixture.h"
 
 #include <functional>
 
@@ -27,15 +29,7 @@ private:
     bool* destroyed;
 };
 
-class InstantActionsTest : public PlatformFixture {
-protected:
-    // A node in the running scene, to run actions on.
-    pl::Node* runner() {
-        pl::Node* node = pl::Node::create();
-        scene()->addChild(node);
-        return node;
-    }
-};
+using InstantActionsTest = KXActionFixture;
 
 struct VisibilityCase {
     const char* name;
@@ -113,6 +107,22 @@ TEST_F(InstantActionsTest, SetUserTagReachesTheMixinAndSkipsPlainNodes) {
 
     EXPECT_FLOAT_EQ(framed->getUserTag(), 2.5f);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(InstantActionsTest, StopEffectStopsThatSoundOnly) {
+    auto& player = pl::AudioPlayer::getInstance();
+    const std::string tone = std::string(GAME_FIXTURES_DIR) + "/audio/tone_250ms.wav";
+    int stopped = player.play(tone, true);
+    int kept = player.play(tone, true);
+    ASSERT_GT(stopped, 0);
+
+    runner()->runAction(KXActionStopEffect::create(unsigned(stopped)));
+    EXPECT_EQ(player.getState(stopped), pl::AudioState::Playing);
+    step();
+
+    EXPECT_EQ(player.getState(stopped), pl::AudioState::Error);
+    EXPECT_EQ(player.getState(kept), pl::AudioState::Playing);
+    player.stop(kept);
 }
 
 } // namespace
