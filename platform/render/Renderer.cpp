@@ -73,19 +73,7 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgramState* state
     if (!source || count == 0) {
         return;
     }
-    Command command{Kind::QUADS, globalZ};
-    command.texture = texture;
-    command.state = state;
-    command.blend = blend;
-    command.firstQuad = quads.size();
-    command.quadCount = count;
-    command.projection = getProjection();
-    if (texture) {
-        texture->retain();
-    }
-    if (state) {
-        state->retain();
-    }
+    std::size_t first = quads.size();
     for (std::size_t i = 0; i < count; ++i) {
         V3F_C4B_T2F_Quad quad = source[i];
         for (V3F_C4B_T2F* corner : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
@@ -93,7 +81,31 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgramState* state
         }
         quads.push_back(quad);
     }
-    currentQueue().push_back(std::move(command));
+    Command command(Kind::QUADS, globalZ);
+    command.texture = texture;
+    command.state = state;
+    command.blend = blend;
+    command.firstQuad = first;
+    command.quadCount = count;
+    command.projection = getProjection();
+    // Quads that follow the queue's last quads at the same z with the same state join them:
+    // the sort keeps such neighbours together anyway.
+    Queue& queue = currentQueue();
+    if (!queue.empty()) {
+        Command& last = queue.back();
+        if (last.kind == Kind::QUADS && last.globalZ == globalZ && sameBatch(last, command) &&
+            last.firstQuad + last.quadCount == first) {
+            last.quadCount += count;
+            return;
+        }
+    }
+    if (texture) {
+        texture->retain();
+    }
+    if (state) {
+        state->retain();
+    }
+    queue.push_back(std::move(command));
 }
 
 void Renderer::addCustomCommand(float globalZ, Callable callable) {
@@ -144,6 +156,13 @@ void Renderer::render() {
     invalidateState();
     runQueue(running, 0, quadStore);
     releaseCommands(running);
+    // Nothing was queued while running: keep the storage for the next frame.
+    if (quads.empty() && queues.size() == 1 && queues[0].empty()) {
+        quadStore.clear();
+        quads.swap(quadStore);
+        running[0].clear();
+        queues[0].swap(running[0]);
+    }
     rendering = false;
 }
 
@@ -223,20 +242,30 @@ void Renderer::applyBatchState(const Command& first) {
 void Renderer::drawBatch(const std::vector<const Command*>& batch,
                          const std::vector<V3F_C4B_T2F_Quad>& quadStore) {
     applyBatchState(*batch.front());
-    batchVertices.clear();
-    for (const Command* command : batch) {
-        batchVertices.insert(batchVertices.end(), quadStore.begin() + long(command->firstQuad),
-                             quadStore.begin() + long(command->firstQuad + command->quadCount));
+    const V3F_C4B_T2F_Quad* data = &quadStore[batch.front()->firstQuad];
+    std::size_t total = batch.front()->quadCount;
+    bool contiguous = true;
+    for (std::size_t i = 1; i < batch.size(); ++i) {
+        contiguous = contiguous && batch[i]->firstQuad == batch.front()->firstQuad + total;
+        total += batch[i]->quadCount;
+    }
+    if (!contiguous) {
+        batchVertices.clear();
+        for (const Command* command : batch) {
+            batchVertices.insert(batchVertices.end(), quadStore.begin() + long(command->firstQuad),
+                                 quadStore.begin() + long(command->firstQuad + command->quadCount));
+        }
+        data = batchVertices.data();
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices.size() * sizeof(V3F_C4B_T2F_Quad)),
-                 batchVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(V3F_C4B_T2F_Quad)), data,
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glEnableVertexAttribArray(GLProgram::ATTRIBUTE_POSITION);
     glEnableVertexAttribArray(GLProgram::ATTRIBUTE_COLOR);
     glEnableVertexAttribArray(GLProgram::ATTRIBUTE_TEX_COORD);
-    for (std::size_t first = 0; first < batchVertices.size(); first += MAX_QUADS_PER_DRAW) {
-        std::size_t count = std::min(MAX_QUADS_PER_DRAW, batchVertices.size() - first);
+    for (std::size_t first = 0; first < total; first += MAX_QUADS_PER_DRAW) {
+        std::size_t count = std::min(MAX_QUADS_PER_DRAW, total - first);
         pointAttributes(first * sizeof(V3F_C4B_T2F_Quad));
         glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
         addDrawnBatches(1);
