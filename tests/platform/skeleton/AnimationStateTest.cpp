@@ -354,3 +354,15 @@ TEST(AnimationState, NonFiniteStepsAreIgnored) {
     LogCapture::stop();
     EXPECT_FLOAT_EQ(entry->getTrackTime(), 0.5f);
 }
+
+TEST(AnimationState, UnkeyedBonesKeepWhatTheCallerSet) {
+    Player p;
+    p.state->setAnimation(0, "idle", true);
+    p.bone("sash").rotation = 42;
+    p.step(0.3f);
+    p.step(0.3f);
+    EXPECT_FLOAT_EQ(p.bone("sash").rotation, 42);
+    p.bone("arm").rotation = 42;
+    p.step(0.1f);
+    EXPECT_NEAR(p.bone("arm").rotation, 30 + 90 * 0.7f, 1e-3) << "a keyed bone follows its keys";
+}

@@ -332,3 +332,33 @@ TEST(Skeleton, WeightsOnBonesTheSkeletonLacksAreLeftOut) {
     EXPECT_FLOAT_EQ(v[0], 5);
     EXPECT_FLOAT_EQ(v[1], 55);
 }
+
+// A run-time slot texture drawn upside down has a negative uncropped height and vertical
+// offset: it covers the same rectangle with its top and bottom corners swapped.
+TEST(Skeleton, NegativeOriginalHeightAndOffsetFlipTheRegionInPlace) {
+    RegionAttachment upright("upright"), flipped("flipped");
+    for (RegionAttachment* region : {&upright, &flipped}) {
+        region->x = 3;
+        region->y = 4;
+        region->scaleX = 1.5f;
+        region->width = 64;
+        region->height = 32;
+        region->regionWidth = region->regionOriginalWidth = 64;
+        region->regionHeight = region->regionOriginalHeight = 32;
+    }
+    flipped.regionOriginalHeight = -32;
+    flipped.regionOffsetY = -32;
+    upright.updateOffset();
+    flipped.updateOffset();
+    const auto& a = upright.getOffsets();
+    const auto& b = flipped.getOffsets();
+    // Bottom-left, top-left, top-right, bottom-right: each flipped corner is the upright one
+    // across the horizontal middle.
+    const int across[4] = {1, 0, 3, 2};
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_FLOAT_EQ(b[size_t(corner * 2)], a[size_t(across[corner] * 2)]) << corner;
+        EXPECT_FLOAT_EQ(b[size_t(corner * 2 + 1)], a[size_t(across[corner] * 2 + 1)]) << corner;
+    }
+    EXPECT_FLOAT_EQ(a[1], 4 - 16);
+    EXPECT_FLOAT_EQ(a[3], 4 + 16);
+}
