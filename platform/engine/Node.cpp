@@ -501,7 +501,8 @@ std::vector<const Node*> Node::runningRoots() {
 // --- Actions
 
 Action* Node::runAction(Action* action) {
-    director().getActionManager()->addAction(action, this, !running);
+    bool paused = !running || director().getScheduler()->isTargetPaused(this);
+    director().getActionManager()->addAction(action, this, paused);
     return action;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/MoveActions.h"
 #include "platform/engine/Scene.h"
 #include "tests/support/PlatformFixture.h"
 
@@ -245,4 +246,16 @@ TEST(Viewport, FixedHeightDesignFollowsTheFrameAspect) {
     EXPECT_FLOAT_EQ(design.x, 100);
     EXPECT_FLOAT_EQ(design.y, 0);
     director.setFrameSize({1363, 768});
+}
+
+TEST_F(NodeTree, AnActionRunOnAPausedNodeWaitsForResume) {
+    Node* node = Node::create();
+    scene()->addChild(node);
+    node->pause();
+    node->runAction(MoveBy::create(0.5f, {100, 0}));
+    step(60);
+    EXPECT_EQ(node->getPositionX(), 0);
+    node->resume();
+    step(60);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 100);
 }
