@@ -366,3 +366,36 @@ TEST(AnimationState, UnkeyedBonesKeepWhatTheCallerSet) {
     p.step(0.1f);
     EXPECT_NEAR(p.bone("arm").rotation, 30 + 90 * 0.7f, 1e-3) << "a keyed bone follows its keys";
 }
+
+TEST(AnimationState, ConstraintAndTwoColourTimelinesKeyTheirValues) {
+    ReadText read(R"({"bones":[{"name":"root"},{"name":"a","parent":"root","length":10},
+        {"name":"t","parent":"root","y":10},{"name":"f","parent":"root","x":5}],
+        "slots":[{"name":"s","bone":"a","dark":"000000"}],
+        "ik":[{"name":"aim","bones":["a"],"target":"t"}],
+        "transform":[{"name":"follow","bones":["f"],"target":"t","rotateMix":0,"scaleMix":0,
+          "shearMix":0}],
+        "animations":{"k":{
+          "ik":{"aim":[{"time":0,"mix":0},{"time":1,"mix":1,"bendPositive":false}]},
+          "transform":{"follow":[{"time":0,"translateMix":0,"rotateMix":0,"scaleMix":0,"shearMix":0},
+                                 {"time":1,"translateMix":1,"rotateMix":0,"scaleMix":0,"shearMix":0}]},
+          "slots":{"s":{"twoColor":[{"time":0,"light":"ffffffff","dark":"000000"},
+                                    {"time":1,"light":"ffffff00","dark":"ff0000"}]}}}}})");
+    ASSERT_TRUE(read.data) << read.error;
+    Skeleton skeleton(*read.data);
+    AnimationState state(std::make_shared<AnimationStateData>(*read.data));
+    state.setAnimation(0, "k", false);
+    state.update(0.5f);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(skeleton.findBone("a")->getWorldRotationX(), 45, 1e-3);
+    EXPECT_EQ(skeleton.findIkConstraint("aim")->bendDirection, 1);
+    EXPECT_NEAR(skeleton.findBone("f")->worldX, 2.5f, 1e-3);
+    EXPECT_NEAR(skeleton.findBone("f")->worldY, 5, 1e-3);
+    const Slot& slot = *skeleton.findSlot("s");
+    EXPECT_NEAR(slot.color.a, 0.5f, 1e-4);
+    EXPECT_NEAR(slot.darkColor.r, 0.5f, 1e-2);
+    state.update(0.5f);
+    state.apply(skeleton);
+    EXPECT_EQ(skeleton.findIkConstraint("aim")->bendDirection, -1);
+    EXPECT_FLOAT_EQ(skeleton.findIkConstraint("aim")->mix, 1);
+}
