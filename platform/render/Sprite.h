@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Flippable.h"
 #include "platform/engine/Node.h"
 #include "platform/render/RenderTypes.h"
 
@@ -20,7 +21,7 @@ class Texture2D;
 // premultiplied textures, (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) otherwise; and opacity-modifies-
 // colour to the texture's premultiplied flag, so with a premultiplied texture the colour sent
 // to GL is (r, g, b) * opacity with alpha opacity.
-class Sprite : public Node {
+class Sprite : public Node, public Flippable {
 public:
     static Sprite* create();
     static Sprite* create(const std::string& file);
@@ -49,10 +50,11 @@ public:
     virtual void setSpriteFrame(SpriteFrame* frame);
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    virtual void setFlippedX(bool flipped);
-    virtual void setFlippedY(bool flipped);
-    bool isFlippedX() const { return flippedX; }
-    bool isFlippedY() const { return flippedY; }
+    // Mirrors the picture inside the quad; the flip actions reach it through `Flippable`.
+    void setFlippedX(bool flipped) override;
+    void setFlippedY(bool flipped) override;
+    bool isFlippedX() const override { return flippedX; }
+    bool isFlippedY() const override { return flippedY; }
 
     void setBlendFunc(const BlendFunc& blend) { blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return blendFunc; }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/GLProgram.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -222,4 +223,46 @@ TEST_F(RenderTextureTest, DepthStencilFormatIsAccepted) {
     renderer()->render();
     ImagePtr image(texture->newImage(false));
     EXPECT_EQ(RED, image->getPixel(4, 5));
+}
+
+TEST_F(RenderTextureTest, DirectStripDrawOnTheBoundTargetMatchesTheQueuedQuad) {
+    pl::RenderTexture* queued = target();
+    pl::RenderTexture* direct = target();
+    pl::Sprite* sprite = stamp({7, 3}, pl::BlendFunc::ALPHA_PREMULTIPLIED);
+    sprite->setRotation(90);
+    drawInto(queued, sprite);
+    renderer()->render();
+
+    // What a pen does with the queue off: the sprite's own 24-byte vertices as a strip, with
+    // the full model-view-projection program, into whatever target is bound.
+    direct->setUseRenderQueue(false);
+    direct->begin();
+    pl::GLProgram* program =
+        pl::GLProgramCache::getInstance().getGLProgram(pl::GLProgram::POSITION_TEXTURE_COLOR);
+    program->use();
+    program->setUniformsForBuiltins(renderer()->getProjection(),
+                                    sprite->getNodeToParentTransform());
+    const pl::V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    const GLsizei stride = sizeof(pl::V3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const unsigned char*>(&quad.tl);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_POSITION);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_COLOR);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_TEX_COORD);
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, colors));
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, texCoords));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sprite->getTexture()->getName());
+    renderer()->setBlendFunc(sprite->getBlendFunc());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    renderer()->invalidateState();
+    direct->end();
+
+    ImagePtr a(queued->newImage(false));
+    ImagePtr b(direct->newImage(false));
+    EXPECT_TRUE(sameBytes(*a, *b));
+    EXPECT_EQ(RED, a->getPixel(8, 3)) << "the turned stamp's top edge is on the right";
 }

@@ -1,6 +1,7 @@
 #include "tests/platform/render/RenderFixture.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/InstantActions.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Sprite.h"
@@ -107,10 +108,36 @@ TEST_F(SpriteTest, FlipXMirrorsColumns) {
     drawFrame();
     EXPECT_EQ(RED, screenPixel(29, 24));
     EXPECT_EQ(GREEN, screenPixel(34, 24));
-    sprite->setFlippedX(true);
+    sprite->runAction(pl::FlipX::create(true));
+    step(1);
+    EXPECT_TRUE(sprite->isFlippedX()) << "the flip action reaches the sprite";
     drawFrame();
     EXPECT_EQ(GREEN, screenPixel(29, 24));
     EXPECT_EQ(RED, screenPixel(34, 24));
+}
+
+TEST_F(SpriteTest, RotatedRectShowsThePictureTurnedBackUpright) {
+    // A 4 x 2 picture, top row red and bottom row blue, stored turned clockwise in a 2 x 4
+    // texture: its top row became the right column.
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < 4; ++y) {
+        bytes.insert(bytes.end(), {0, 0, 255, 255, 255, 0, 0, 255});
+    }
+    auto* texture = new pl::Texture2D();
+    ASSERT_TRUE(texture->initWithData(bytes.data(), 2, 4, true));
+    texture->setAliasTexParameters();
+    texture->autorelease();
+    pl::Sprite* sprite = pl::Sprite::createWithTexture(texture, pl::Rect(0, 0, 4, 2), true);
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(pl::Size(4, 2), sprite->getContentSize());
+    sprite->setPosition(32, 24);
+    sprite->setScale(2);
+    scene()->addChild(sprite);
+    drawFrame();
+    for (int x = 28; x < 36; ++x) {
+        EXPECT_EQ(RED, screenPixel(x, 25)) << x;
+        EXPECT_EQ(BLUE, screenPixel(x, 22)) << x;
+    }
 }
 
 TEST_F(SpriteTest, TextureRectShowsThatPartAndSetsTheContentSize) {
