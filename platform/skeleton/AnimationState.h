@@ -102,7 +102,8 @@ private:
 // queued one); Interrupt and End when it is replaced; End when its track is cleared; Complete
 // each time playing forward finishes a loop (once per update, with the loops finished so far),
 // or playing backwards passes the start of a loop; key events for keys passed while playing
-// forward (a huge step reports each key at most once per loop end); Dispose last. Listeners may
+// forward (a huge step reports each key at most once per loop end; an entry being mixed out
+// reports none); Dispose last. Listeners may
 // set, add and clear animations. Engine thread only.
 class AnimationState {
 public:

@@ -399,3 +399,15 @@ TEST(AnimationState, ConstraintAndTwoColourTimelinesKeyTheirValues) {
     EXPECT_EQ(skeleton.findIkConstraint("aim")->bendDirection, -1);
     EXPECT_FLOAT_EQ(skeleton.findIkConstraint("aim")->mix, 1);
 }
+
+TEST(AnimationState, LinkedMeshesFollowTheirParentsDeformKeys) {
+    Player p;
+    p.skeleton.setSkin("blue");
+    p.skeleton.setSlotsToSetupPose();
+    const Slot& cape = *p.skeleton.findSlot("cape");
+    ASSERT_EQ(cape.getAttachment()->getType(), AttachmentType::LinkedMesh);
+    p.state->setAnimation(0, "jump", false);
+    p.step(1);
+    ASSERT_EQ(cape.deform.size(), 12u);
+    EXPECT_FLOAT_EQ(cape.deform[4], 3);
+}
