@@ -6,13 +6,15 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/render/TextureCache.h"
 
 namespace {
 
 const char* const JAVA_CLASS = "kx/utils/KXUtils";
 // Answers later events are sent this many seconds after, through the timer.
 constexpr float EVENT_DELAY = 0.1f;
-// An answer with this code only purges unused textures, whatever its type.
+// An answer with this code only purges unused textures (the Java side's low-memory warning),
+// whatever its type.
 constexpr int PURGE_TEXTURES_CODE = 15;
 
 enum AnswerType {
@@ -104,10 +106,6 @@ void dispatchNamedEvent(const std::string& text) {
     pl::Value value(text.substr(comma + 1));
     dispatcher().dispatchCustomEvent(text.substr(0, comma), &value);
 }
-
-// Unused textures go when the Java side reports low memory. The texture cache is not in the
-// engine build yet; its removeUnusedTextures() belongs here.
-void purgeUnusedTextures() {}
 
 } // namespace
 
@@ -209,7 +207,7 @@ bool KXUtils::handleActionCallback() {
 
 void KXUtils::onJavaAnswer(int code, const std::string& text, int type) {
     if (code == PURGE_TEXTURES_CODE) {
-        purgeUnusedTextures();
+        pl::TextureCache::getInstance().removeUnusedTextures();
         return;
     }
     if (type == NAMED_EVENT) {

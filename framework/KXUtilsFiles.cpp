@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 #include <dirent.h>
@@ -72,6 +70,22 @@ void listFileSystem(const std::string& folder, const char* extension,
         out.push_back(folder + "/" + name);
     }
     ::closedir(directory);
+}
+
+// False when the file cannot be opened or a read fails (a folder, a device error).
+bool readWholeFile(const char* path, std::string& data) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        return false;
+    }
+    char chunk[64 * 1024];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        data.append(chunk, count);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
 }
 
 } // namespace
@@ -162,14 +176,9 @@ int KXUtils::deleteFile(const char* path) {
 }
 
 bool KXUtils::copyFile(const char* from, const char* to) {
-    std::ifstream source(text(from), std::ios::binary);
-    if (!from || !to || !source) {
+    std::string data;
+    if (!from || !to || !readWholeFile(from, data)) {
         pl::logPrint(pl::LOG_DEBUG, "KXUtils", "copyFile: cannot read %s", text(from).c_str());
-        return false;
-    }
-    std::string data((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
-    if (source.bad()) {
-        pl::logPrint(pl::LOG_DEBUG, "KXUtils", "copyFile: cannot read %s", from);
         return false;
     }
     // Through a temporary file and a rename: a failed copy leaves the old target whole.
