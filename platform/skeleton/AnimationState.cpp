@@ -363,6 +363,10 @@ void AnimationState::drain() {
 }
 
 void AnimationState::apply(Skeleton& skeleton) const {
+    if (&skeleton.getData() != &data->getSkeletonData()) {
+        logPrint(LOG_WARN, TAG, "animation state: skeleton of other data not posed");
+        return;
+    }
     for (size_t track = 0; track < tracks.size(); ++track) {
         const TrackEntry* entry = tracks[track];
         if (!entry) {

@@ -119,6 +119,7 @@ public:
 
     // Seconds, times the state's time scale and each entry's own; may be negative.
     void update(float delta);
+    // Only a skeleton of the state data's skeleton data is posed.
     void apply(Skeleton& skeleton) const;
 
     // Null (and a log line) when the animation is missing or the track negative.

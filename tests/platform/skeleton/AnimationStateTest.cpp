@@ -411,3 +411,17 @@ TEST(AnimationState, LinkedMeshesFollowTheirParentsDeformKeys) {
     ASSERT_EQ(cape.deform.size(), 12u);
     EXPECT_FLOAT_EQ(cape.deform[4], 3);
 }
+
+TEST(AnimationState, ASkeletonOfOtherDataIsLeftAlone) {
+    Player p;
+    Hero other;
+    ASSERT_TRUE(other.data);
+    Skeleton stranger(*other.data);
+    p.state->setAnimation(0, "idle", false);
+    p.state->update(0.5f);
+    LogCapture::start();
+    p.state->apply(stranger);
+    EXPECT_TRUE(LogCapture::contains("animation state: skeleton of other data not posed"));
+    LogCapture::stop();
+    EXPECT_FLOAT_EQ(stranger.findBone("arm")->rotation, 30);
+}
