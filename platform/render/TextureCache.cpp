@@ -235,6 +235,22 @@ void TextureCache::waitForAsyncDecodes() {
     queueChanged.wait(lock, [this] { return decodesInFlight == 0; });
 }
 
+void TextureCache::cancelAsyncLoads() {
+    waitForAsyncDecodes();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        for (Decoded& result : decoded) {
+            releaseAndClear(result.image);
+        }
+        decoded.clear();
+    }
+    for (Arrived& entry : arrived) {
+        releaseAndClear(entry.result.image);
+    }
+    arrived.clear();
+    pending.clear();
+}
+
 // Runs once per tick. A result first seen by one poll is delivered by the next, so every
 // callback comes on a later tick than its request, wherever in a tick the request was made.
 void TextureCache::pollDeliveries() {

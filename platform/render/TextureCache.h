@@ -50,6 +50,9 @@ public:
     std::size_t getTextureCount() const;
     // Blocks until the worker has decoded every request made so far; for tests and shutdown.
     void waitForAsyncDecodes();
+    // Forgets every asynchronous request still waiting for its callback, so that none comes
+    // later; what was decoded is dropped. For a reset of the engine and tests.
+    void cancelAsyncLoads();
 
     // The premultiplied-alpha switch of synchronous loads. Off takes a process-wide lock and
     // clears the flag; on sets the flag and releases the lock, so another thread that switches

@@ -25,8 +25,7 @@ void RenderFixture::SetUp() {
 }
 
 void RenderFixture::TearDown() {
-    pl::TextureCache::getInstance().waitForAsyncDecodes();
-    step(3);
+    pl::TextureCache::getInstance().cancelAsyncLoads();
     renderer()->clearQueue();
     pl::SpriteFrameCache::getInstance().removeSpriteFrames();
     pl::TextureCache::getInstance().removeAllTextures();

@@ -203,3 +203,15 @@ TEST_F(TextureCacheTest, WorkerThreadsLookUpSafelyAndNeverCreateTextures) {
     EXPECT_EQ(0, created);
     EXPECT_EQ(nullptr, cache().getTextureForKey("sheet.png"));
 }
+
+TEST_F(TextureCacheTest, CancelledAsyncLoadsNeverCallBack) {
+    int calls = 0;
+    cache().addImageAsync(
+        "quad_2x2.png", [&calls](pl::Texture2D*) { ++calls; }, [&calls] { ++calls; });
+    cache().addImageAsync(
+        "missing.png", [&calls](pl::Texture2D*) { ++calls; }, [&calls] { ++calls; });
+    cache().cancelAsyncLoads();
+    step(4);
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(0u, cache().getTextureCount());
+}
