@@ -12,12 +12,12 @@
 
 namespace {
 
-// Degrees per radian, as the angle has always been measured.
+// Degrees per radian, rounded as the gesture has always measured its angles.
 constexpr double kDegreesPerRadian = 57.29578;
 // A pinch factor never falls below this, so a fast pinch cannot flip the scale's sign.
 constexpr float kMinPinchFactor = 0.01f;
 
-// Direction of `v` in degrees, counter-clockwise from +x, in [0, 360); false when `v` is zero.
+// Direction of (dx, dy) in degrees, counter-clockwise from +x, in [0, 360); false for (0, 0).
 bool directionDegrees(double dx, double dy, double& degrees) {
     if (dx == 0 && dy == 0) {
         return false;
