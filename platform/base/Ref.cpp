@@ -13,8 +13,9 @@ void Ref::retain() {
 }
 
 void Ref::release() {
-    assert(referenceCount > 0);
-    if (--referenceCount == 0) {
+    unsigned int before = referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0);
+    if (before == 1) {
         delete this;
     }
 }
