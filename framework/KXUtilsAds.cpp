@@ -67,7 +67,7 @@ void sendUnlessDisabled(int code, const char* text) {
 }
 
 std::string ratingText(const char* title, const char* message, const char* button, bool flag) {
-    return joinFields({title, message, button, flagText(flag)}, ',');
+    return KXUtilsState::joinFields({title, message, button, KXUtilsState::flagText(flag)}, ',');
 }
 
 } // namespace
@@ -83,9 +83,9 @@ void KXUtils::showAds(const char* adId, char position, int x, int y, int w, int 
     }
     int width = w > 0 ? design2RuntimeW(w) : w;
     int height = h > 0 ? design2RuntimeH(h) : h;
-    std::string text = formatText("%c,%d,%d,%d,%d,%s,%d,%d", position, placeX(x, alignment),
-                                  placeY(y, alignment), width, height, adId ? adId : "",
-                                  design2RuntimeW(int(offset.x)), design2RuntimeH(int(offset.y)));
+    std::string text = KXUtilsState::formatText(
+        "%c,%d,%d,%d,%d,%s,%d,%d", position, placeX(x, alignment), placeY(y, alignment), width,
+        height, adId ? adId : "", design2RuntimeW(int(offset.x)), design2RuntimeH(int(offset.y)));
     callaction_void(SHOW_BANNER, text.c_str());
 }
 
@@ -193,9 +193,11 @@ void KXUtils::checkOfferwallRewardOnStartup() {
 
 void KXUtils::showMoreGameButton(int x, int y, int w, int h, const char* image1, const char* image2,
                                  KXAlignment alignment, char position) {
-    std::string head = formatText("%d,%d,%d,%d,%c", placeX(x, alignment), placeY(y, alignment),
-                                  design2RuntimeW(w), design2RuntimeH(h), position);
-    callaction_void(SHOW_MORE_GAME_BUTTON, joinFields({head.c_str(), image1, image2}, ',').c_str());
+    std::string head =
+        KXUtilsState::formatText("%d,%d,%d,%d,%c", placeX(x, alignment), placeY(y, alignment),
+                                 design2RuntimeW(w), design2RuntimeH(h), position);
+    callaction_void(SHOW_MORE_GAME_BUTTON,
+                    KXUtilsState::joinFields({head.c_str(), image1, image2}, ',').c_str());
 }
 
 void KXUtils::hideMoreGameButton() {
@@ -214,16 +216,17 @@ void KXUtils::updateMoreGameData(const char* folder, bool flag, const char* appI
     if (!startedOrEnd("updateMoreGameData")) {
         return;
     }
-    callaction_void(UPDATE_MORE_GAME_DATA,
-                    joinFields({folder, flagText(flag), appId}, ',').c_str());
+    callaction_void(
+        UPDATE_MORE_GAME_DATA,
+        KXUtilsState::joinFields({folder, KXUtilsState::flagText(flag), appId}, ',').c_str());
 }
 
 void KXUtils::showMoreGameDialog(const char* first, const char* second) {
-    callaction_void(MORE_GAME_DIALOG, joinFields({first, second}, ',').c_str());
+    callaction_void(MORE_GAME_DIALOG, KXUtilsState::joinFields({first, second}, ',').c_str());
 }
 
 void KXUtils::setMoreGameDialogClickCallbackEnabled(bool enabled) {
-    callaction_void(MORE_GAME_DIALOG_CLICKS, flagText(enabled));
+    callaction_void(MORE_GAME_DIALOG_CLICKS, KXUtilsState::flagText(enabled));
 }
 
 void KXUtils::setMoreGameEventCallbackEnabled() {
@@ -250,5 +253,5 @@ void KXUtils::promptForRating(const char* title, const char* message, const char
 }
 
 void KXUtils::setRateClickCallbackEnabled(bool enabled) {
-    callaction_void(RATE_CLICKS, flagText(enabled));
+    callaction_void(RATE_CLICKS, KXUtilsState::flagText(enabled));
 }

@@ -81,19 +81,20 @@ bool isOneOf(const std::string& type, std::initializer_list<const char*> names) 
 }
 
 std::string rectangleText(const pl::Rect& rect) {
-    return formatText("%d,%d,%d,%d", KXUtils::design2RuntimeX(int(rect.origin.x), 1),
-                      KXUtils::design2RuntimeY(int(rect.origin.y), 1),
-                      KXUtils::design2RuntimeW(int(rect.size.width)),
-                      KXUtils::design2RuntimeH(int(rect.size.height)));
+    return KXUtilsState::formatText("%d,%d,%d,%d", KXUtils::design2RuntimeX(int(rect.origin.x), 1),
+                                    KXUtils::design2RuntimeY(int(rect.origin.y), 1),
+                                    KXUtils::design2RuntimeW(int(rect.size.width)),
+                                    KXUtils::design2RuntimeH(int(rect.size.height)));
 }
 
 std::string titled(const char* title, const char* message) {
-    return title ? joinFields({title, message}, '|') : joinFields({message}, '|');
+    return title ? KXUtilsState::joinFields({title, message}, '|')
+                 : KXUtilsState::joinFields({message}, '|');
 }
 
 } // namespace
 
-std::string formatText(const char* format, ...) {
+std::string KXUtilsState::formatText(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     va_list again;
@@ -107,7 +108,7 @@ std::string formatText(const char* format, ...) {
     return text;
 }
 
-std::string joinFields(std::initializer_list<const char*> fields, char separator) {
+std::string KXUtilsState::joinFields(std::initializer_list<const char*> fields, char separator) {
     std::string text;
     bool first = true;
     for (const char* field : fields) {
@@ -145,7 +146,7 @@ void KXUtils::showMessage3Button(const char* text, int id, KXActionCallback call
 void KXUtils::showMessage3Button(const char* title, const char* message, const char* button1,
                                  const char* button2, const char* button3, int id,
                                  KXActionCallback callback) {
-    std::string text = joinFields({title, message, button1}, '|');
+    std::string text = KXUtilsState::joinFields({title, message, button1}, '|');
     for (const char* button : {button2, button3}) {
         if (button) {
             text += '|';
@@ -157,23 +158,25 @@ void KXUtils::showMessage3Button(const char* title, const char* message, const c
 
 void KXUtils::showARCamera(int id, const char* name, bool a, bool b, bool c, bool d,
                            KXActionCallback callback, bool e, const char* extra) {
-    std::string text = joinFields(
-        {name, flagText(a), flagText(b), flagText(c), flagText(d), flagText(e), extra}, '|');
+    std::string text = KXUtilsState::joinFields(
+        {name, KXUtilsState::flagText(a), KXUtilsState::flagText(b), KXUtilsState::flagText(c),
+         KXUtilsState::flagText(d), KXUtilsState::flagText(e), extra},
+        '|');
     callaction_void_callback(CAMERA, id, text.c_str(), std::move(callback));
 }
 
 void KXUtils::selectPhotoFromDeviceAlbum(int id, KXActionCallback callback, bool flag) {
-    std::string extra = std::string("OPEN_ALBUM,") + flagText(flag);
+    std::string extra = std::string("OPEN_ALBUM,") + KXUtilsState::flagText(flag);
     showARCamera(id, "", false, false, false, false, std::move(callback), false, extra.c_str());
 }
 
 void KXUtils::selectPhotoFromDeviceCamera(int id, KXActionCallback callback, bool flag) {
-    std::string extra = std::string("OPEN_CAMERA,") + flagText(flag);
+    std::string extra = std::string("OPEN_CAMERA,") + KXUtilsState::flagText(flag);
     showARCamera(id, "", false, false, false, false, std::move(callback), false, extra.c_str());
 }
 
 void KXUtils::sharePhoto(const char* path, const char* text, const char* appId) {
-    callaction_void(SHARE_PHOTO, joinFields({appId, path, text}, '|').c_str());
+    callaction_void(SHARE_PHOTO, KXUtilsState::joinFields({appId, path, text}, '|').c_str());
 }
 
 void KXUtils::facebookUploadPhoto(const char* path, const char* text, const char* appId) {
@@ -186,7 +189,8 @@ void KXUtils::richSharePhoto(const char* path, const char* text, const char*, co
 
 void KXUtils::sendEMail(const char* to, const char* subject, const char* body,
                         const char* attachment) {
-    callaction_void(SEND_EMAIL, joinFields({to, subject, body, attachment}, '|').c_str());
+    callaction_void(SEND_EMAIL,
+                    KXUtilsState::joinFields({to, subject, body, attachment}, '|').c_str());
 }
 
 void KXUtils::openURL(const char* address) {
@@ -199,15 +203,15 @@ void KXUtils::openGumdrop(const char* address) {
 
 void KXUtils::playVideo(const char* file, KXActionCallback callback, const char* extra,
                         const pl::Rect& first, const pl::Rect& second) {
-    std::string text =
-        joinFields({file, extra, rectangleText(first).c_str(), rectangleText(second).c_str()}, '|');
+    std::string text = KXUtilsState::joinFields(
+        {file, extra, rectangleText(first).c_str(), rectangleText(second).c_str()}, '|');
     callaction_void_callback(PLAY_VIDEO, 0, text.c_str(), std::move(callback));
 }
 
 void KXUtils::talkingStartRecord(float a, float b, float c, bool flag, float d, int id,
                                  KXActionCallback callback) {
-    std::string text =
-        formatText("%f,%f,%f,%c,%f", double(a), double(b), double(c), flag ? '1' : '0', double(d));
+    std::string text = KXUtilsState::formatText("%f,%f,%f,%c,%f", double(a), double(b), double(c),
+                                                flag ? '1' : '0', double(d));
     callaction_void_callback(START_RECORD, id, text.c_str(), std::move(callback));
 }
 
@@ -221,7 +225,7 @@ void KXUtils::talkingStartPlayLast(float value, int id, KXActionCallback callbac
 }
 
 void KXUtils::talkingStopPlaying(bool flag) {
-    callaction_void(STOP_PLAYING, flagText(flag));
+    callaction_void(STOP_PLAYING, KXUtilsState::flagText(flag));
 }
 
 void KXUtils::clearAllLocalNotifications() {
@@ -229,8 +233,8 @@ void KXUtils::clearAllLocalNotifications() {
 }
 
 void KXUtils::addLocalNotification(const char* text, float seconds, bool flag, const char* extra) {
-    std::string packed =
-        joinFields({text, std::to_string(seconds).c_str(), flagText(flag), extra}, '|');
+    std::string packed = KXUtilsState::joinFields(
+        {text, std::to_string(seconds).c_str(), KXUtilsState::flagText(flag), extra}, '|');
     callaction_void(ADD_NOTIFICATION, packed.c_str());
 }
 
@@ -259,20 +263,20 @@ std::vector<AndroidPermission> KXUtils::str2Permission(const std::string& text) 
     std::size_t begin = 0;
     for (std::size_t comma = text.find(','); comma != std::string::npos;
          begin = comma + 1, comma = text.find(',', begin)) {
-        permissions.push_back(leadingInt(text.substr(begin, comma - begin).c_str()));
+        permissions.push_back(KXUtilsState::leadingInt(text.substr(begin, comma - begin).c_str()));
     }
     if (begin < text.size()) {
-        permissions.push_back(leadingInt(text.substr(begin).c_str()));
+        permissions.push_back(KXUtilsState::leadingInt(text.substr(begin).c_str()));
     }
     return permissions;
 }
 
 void KXUtils::showAwardDialog(const char* first, const char* second) {
-    callaction_void(AWARD_DIALOG, joinFields({first, second}, '|').c_str());
+    callaction_void(AWARD_DIALOG, KXUtilsState::joinFields({first, second}, '|').c_str());
 }
 
 void KXUtils::showForParentDialog(const char* first, const char* second) {
-    callaction_void(PARENT_DIALOG, joinFields({first, second}, '|').c_str());
+    callaction_void(PARENT_DIALOG, KXUtilsState::joinFields({first, second}, '|').c_str());
 }
 
 void KXUtils::showVerificationDialog(int value) {
@@ -385,7 +389,7 @@ std::string KXUtils::getOrvaneChannel() {
 }
 
 int KXUtils::getSystemUptime() {
-    return leadingInt(callaction_retstr(UPTIME, "").c_str());
+    return KXUtilsState::leadingInt(callaction_retstr(UPTIME, "").c_str());
 }
 
 bool KXUtils::isNetworkAvailable() {

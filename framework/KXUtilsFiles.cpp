@@ -136,7 +136,7 @@ int KXUtils::getFileNameNo(const char* path) {
     }
     // A "." in a folder name is not the extension's: the name then runs to the end.
     std::size_t end = dot > slash ? dot : whole.size();
-    return leadingInt(whole.substr(slash + 1, end - slash - 1).c_str());
+    return KXUtilsState::leadingInt(whole.substr(slash + 1, end - slash - 1).c_str());
 }
 
 bool KXUtils::fileExists(const char* path) {

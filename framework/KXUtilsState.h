@@ -65,16 +65,15 @@ struct KXUtilsState {
     Ads ads;
 
     static KXUtilsState& get();
-};
 
-// Packing of the texts sent to the Java side: fields joined by a separator, a null field empty.
-std::string joinFields(std::initializer_list<const char*> fields, char separator);
-// printf into a text sized to fit, so no field is ever cut or written past a buffer.
-std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// A flag as the Java side reads it.
-inline const char* flagText(bool flag) {
-    return flag ? "1" : "0";
-}
-// The leading decimal integer of a text, as atoi reads it but clamped instead of overflowing; 0
-// when the text does not begin with one.
-int leadingInt(const std::string& field);
+    // Packing of the texts sent to the Java side: fields joined by a separator, a null field
+    // empty.
+    static std::string joinFields(std::initializer_list<const char*> fields, char separator);
+    // printf into a text sized to fit, so no field is ever cut or written past a buffer.
+    static std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // A flag as the Java side reads it.
+    static const char* flagText(bool flag) { return flag ? "1" : "0"; }
+    // The leading decimal integer of a text, as atoi reads it but clamped instead of
+    // overflowing; 0 when the text does not begin with one.
+    static int leadingInt(const std::string& field);
+};

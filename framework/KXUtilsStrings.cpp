@@ -21,7 +21,7 @@ float numberBetween(const std::string& whole, std::size_t begin, std::size_t end
 
 } // namespace
 
-int leadingInt(const std::string& field) {
+int KXUtilsState::leadingInt(const std::string& field) {
     long value = std::strtol(field.c_str(), nullptr, 10);
     if (value > INT_MAX) {
         return INT_MAX;
@@ -121,7 +121,7 @@ void KXUtils::parseIntString(const char* value, std::vector<int>& out) {
     std::size_t position = 0;
     while (true) {
         std::size_t comma = all.find(',', position);
-        out.push_back(leadingInt(all.substr(
+        out.push_back(KXUtilsState::leadingInt(all.substr(
             position, comma == std::string::npos ? std::string::npos : comma - position)));
         if (comma == std::string::npos) {
             return;
@@ -152,7 +152,7 @@ pl::Color3B KXUtils::parseColorString(const std::string& value) {
         return pl::Color3B::BLACK;
     }
     auto byte = [](const std::string& part) {
-        return static_cast<std::uint8_t>(unsigned(leadingInt(part)) & 0xFFu);
+        return static_cast<std::uint8_t>(unsigned(KXUtilsState::leadingInt(part)) & 0xFFu);
     };
     return pl::Color3B(byte(value.substr(0, first)),
                        byte(value.substr(first + 1, second - first - 1)),
