@@ -98,16 +98,13 @@ void RenderSystem::drawScene(Scene* scene) {
     if (!isReady() || !scene) {
         return;
     }
-    Director& director = Director::getInstance();
     glBindFramebuffer(GL_FRAMEBUFFER, context->getScreenFramebuffer());
-    Rect viewport = director.getViewportRect();
-    renderer->setViewport(int(viewport.origin.x), int(viewport.origin.y), int(viewport.size.width),
-                          int(viewport.size.height));
+    renderer->restoreScreenViewport();
     renderer->setScissorEnabled(false);
     renderer->resetStatistics();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    Size window = director.getWinSize();
+    Size window = Director::getInstance().getWinSize();
     renderer->pushProjection(Mat4::orthographic(0, window.width, 0, window.height, -1024, 1024));
     scene->visit(renderer.get(), Mat4::IDENTITY, 0);
     renderer->render();

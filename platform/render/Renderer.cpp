@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/GLProgramState.h"
@@ -352,6 +353,12 @@ Rect Renderer::getViewport() const {
     GLint box[4] = {};
     glGetIntegerv(GL_VIEWPORT, box);
     return Rect(float(box[0]), float(box[1]), float(box[2]), float(box[3]));
+}
+
+void Renderer::restoreScreenViewport() {
+    Rect viewport = Director::getInstance().getViewportRect();
+    setViewport(int(viewport.origin.x), int(viewport.origin.y), int(viewport.size.width),
+                int(viewport.size.height));
 }
 
 void Renderer::invalidateState() {

@@ -68,6 +68,8 @@ public:
     Rect getScissorBox() const;
     void setViewport(int x, int y, int width, int height);
     Rect getViewport() const;
+    // Back to the director's viewport of the screen, as after a clipped or offscreen draw.
+    void restoreScreenViewport();
     // Forgets the remembered GL state, after GL calls made outside the renderer.
     void invalidateState();
 

@@ -172,6 +172,9 @@ TEST_F(RendererTest, ScissorAndViewportQueriesReadGL) {
     EXPECT_FALSE(r->isScissorEnabled());
     r->setViewport(2, 3, 20, 10);
     EXPECT_EQ(pl::Rect(2, 3, 20, 10), r->getViewport());
+    r->restoreScreenViewport();
+    EXPECT_EQ(pl::Rect(0, 0, FRAME_WIDTH, FRAME_HEIGHT), r->getViewport());
+    r->setViewport(2, 3, 20, 10);
     drawFrame();
     EXPECT_EQ(pl::Rect(0, 0, FRAME_WIDTH, FRAME_HEIGHT), r->getViewport());
 }
