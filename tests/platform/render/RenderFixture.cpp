@@ -17,6 +17,8 @@
 
 void RenderFixture::SetUp() {
     PlatformFixture::SetUp();
+    // Mesa's software rasteriser on every machine, so pixels are the same with or without a GPU.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     ASSERT_TRUE(pl::RenderSystem::initHeadless(FRAME_WIDTH, FRAME_HEIGHT));
     auto& director = pl::Director::getInstance();
     director.setDesignResolutionSize({float(FRAME_WIDTH), float(FRAME_HEIGHT)});
