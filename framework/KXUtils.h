@@ -507,8 +507,9 @@ public:
                                                                          int spacing, int steps);
     // Each curve's moves, to run in sequence: a place at the first anchor, then one bezier-to of
     // `duration` seconds per segment. With `closed` the last segment ends at the first node (its
-    // anchor, reached through its incoming handle) instead of at the last one, so closed paths
-    // repeat their first index at the end. A NaN duration gives no curves.
+    // anchor, reached through its incoming handle) instead of at the last node, which is never
+    // reached: a curve meant to be closed ends with its first index again. A NaN duration gives
+    // no curves.
     static std::vector<KXRefList<pl::FiniteTimeAction>>
     readBezierActionPlist(const char* file, float duration, bool closed);
 };
