@@ -22,6 +22,17 @@ const pl::Value& valueAt(const pl::ValueMap& map, const char* key) {
     return found == map.end() ? pl::Value::Null : found->second;
 }
 
+// False, with a log line, when a part of the file's structure is missing or of another kind; the
+// caller goes on with an empty one.
+bool isPresent(const pl::Value& value, pl::Value::Type type, const char* key,
+               const std::string& where) {
+    if (value.getType() == type) {
+        return true;
+    }
+    pl::logPrint(pl::LOG_WARN, TAG, "PhysicsLoader: %s: no \"%s\"", where.c_str(), key);
+    return false;
+}
+
 bool isFinite(const b2Vec2& v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -103,13 +114,18 @@ void PhysicsLoader::addShapesWithFile(const std::string& file) {
     const pl::ValueMap& metadata = valueAt(root.asValueMap(), "metadata").asValueMap();
     float ratio = valueAt(metadata, "ptm_ratio").asFloat();
     if (!(ratio > 0) || !std::isfinite(ratio)) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "PhysicsLoader: %s refused: ptm_ratio %g is not positive",
+        pl::logPrint(pl::LOG_ERROR, TAG,
+                     "PhysicsLoader: %s refused: ptm_ratio %g is not a positive number",
                      file.c_str(), ratio);
         return;
     }
     ptmRatio = ratio;
-    for (const auto& [name, body] : valueAt(root.asValueMap(), "bodies").asValueMap()) {
-        shapeObjects[name] = readBody(name, body.asValueMap());
+    const pl::Value& bodies = valueAt(root.asValueMap(), "bodies");
+    isPresent(bodies, pl::Value::Type::MAP, "bodies", file);
+    for (const auto& [name, body] : bodies.asValueMap()) {
+        if (isPresent(body, pl::Value::Type::MAP, "body", name)) {
+            shapeObjects[name] = readBody(name, body.asValueMap());
+        }
     }
 }
 
@@ -118,14 +134,15 @@ std::unique_ptr<BodyDef> PhysicsLoader::readBody(const std::string& name,
     auto def = std::make_unique<BodyDef>();
     def->anchorPoint = pl::PropertyList::pointFromString(valueAt(body, "anchorpoint").asString());
     std::unique_ptr<FixtureDef>* tail = &def->fixtures;
-    for (const pl::Value& group : valueAt(body, "fixtures").asValueVector()) {
+    const pl::Value& groups = valueAt(body, "fixtures");
+    isPresent(groups, pl::Value::Type::VECTOR, "fixtures", name);
+    for (const pl::Value& group : groups.asValueVector()) {
         readFixtureGroup(name, group.asValueMap(), tail);
     }
     return def;
 }
 
-void PhysicsLoader::readFixtureGroup(const std::string& name, const pl::ValueMap& group,
-                                     std::unique_ptr<FixtureDef>*& tail) const {
+b2FixtureDef PhysicsLoader::readMaterial(const std::string& name, const pl::ValueMap& group) {
     b2FixtureDef material;
     // The file's integers are taken as Box2D's 16-bit filter fields, bit for bit.
     material.filter.categoryBits = uint16(valueAt(group, "filter_categoryBits").asInt());
@@ -135,17 +152,26 @@ void PhysicsLoader::readFixtureGroup(const std::string& name, const pl::ValueMap
     material.density = valueAt(group, "density").asFloat();
     material.restitution = valueAt(group, "restitution").asFloat();
     material.isSensor = valueAt(group, "isSensor").asBool();
+    // Box2D aborts on a body whose masses, negative ones included, leave it no inertia.
     if (!(material.density >= 0) || !std::isfinite(material.density)) {
         pl::logPrint(pl::LOG_WARN, TAG, "PhysicsLoader: body %s: density %g read as 0",
                      name.c_str(), material.density);
         material.density = 0;
     }
+    return material;
+}
+
+void PhysicsLoader::readFixtureGroup(const std::string& name, const pl::ValueMap& group,
+                                     std::unique_ptr<FixtureDef>*& tail) const {
+    b2FixtureDef material = readMaterial(name, group);
     int32 callbackData = valueAt(group, "userdataCbValue").asInt();
 
     std::vector<std::unique_ptr<b2Shape>> shapes;
     std::string type = valueAt(group, "fixture_type").asString();
     if (type == "POLYGON") {
-        for (const pl::Value& polygon : valueAt(group, "polygons").asValueVector()) {
+        const pl::Value& polygons = valueAt(group, "polygons");
+        isPresent(polygons, pl::Value::Type::VECTOR, "polygons", name);
+        for (const pl::Value& polygon : polygons.asValueVector()) {
             shapes.push_back(readPolygon(name, polygon.asValueVector()));
         }
     } else if (type == "CIRCLE") {

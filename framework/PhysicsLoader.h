@@ -68,6 +68,8 @@ private:
     // Appends the fixtures of one entry of a body's "fixtures" array behind `tail`.
     void readFixtureGroup(const std::string& name, const pl::ValueMap& group,
                           std::unique_ptr<FixtureDef>*& tail) const;
+    // Friction, density, restitution, sensor flag and filter of one entry of "fixtures".
+    static b2FixtureDef readMaterial(const std::string& name, const pl::ValueMap& group);
     std::unique_ptr<b2Shape> readPolygon(const std::string& name,
                                          const pl::ValueVector& points) const;
     std::unique_ptr<b2Shape> readCircle(const std::string& name, const pl::ValueMap& circle) const;

@@ -45,7 +45,7 @@ TEST_F(InstantActionsTest, ShowAndHideSwitchTheirOwnNodeNotTheTarget) {
     for (const VisibilityCase& c : cases) {
         SCOPED_TRACE(c.name);
         pl::Node* target = runner();
-        pl::Node* other = pl::Node::create();
+        pl::Node* other = runner();
         other->setVisible(c.visibleBefore);
         target->setVisible(c.visibleBefore);
 

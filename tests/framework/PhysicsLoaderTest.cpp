@@ -68,6 +68,22 @@ protected:
         EXPECT_EQ(filter.groupIndex, group);
     }
 
+    // The path of a copy of water_shape.plist with the last `from` replaced by `to`.
+    std::string waterVariant(const std::string& from, const std::string& to) {
+        std::ifstream in(FIXTURES + "water_shape.plist");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        size_t at = changed.rfind(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            changed.replace(at, from.size(), to);
+        }
+        std::string path = writableFolder() + "variant.plist";
+        EXPECT_TRUE(pl::FileUtils::writeFileAtomically(path, changed));
+        return path;
+    }
+
     PhysicsLoader* loader = PhysicsLoader::getInstance();
     b2World world{b2Vec2(0, -10)};
 };
@@ -166,21 +182,11 @@ TEST_F(PhysicsLoaderTest, BadPolygonsAreSkippedWithALogLine) {
 }
 
 TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
-    std::ifstream in(FIXTURES + "water_shape.plist");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string good = text.str();
-    const std::string ratio = "<real>32</real>";
-    ASSERT_NE(good.rfind(ratio), std::string::npos);
     loader->addShapesWithFile(FIXTURES + "water_shape.plist");
 
     for (const char* bad : {"0", "-32", "nan"}) {
         SCOPED_TRACE(bad);
-        std::string changed = good;
-        changed.replace(changed.rfind(ratio), ratio.size(),
-                        std::string("<real>") + bad + "</real>");
-        std::string path = writableFolder() + "ratio.plist";
-        ASSERT_TRUE(pl::FileUtils::writeFileAtomically(path, changed));
+        std::string path = waterVariant("<real>32</real>", std::string("<real>") + bad + "</real>");
         pl::LogCapture::clear();
 
         loader->addShapesWithFile(path);
@@ -189,6 +195,34 @@ TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
         EXPECT_FLOAT_EQ(loader->getPtmRatio(), 32);
         EXPECT_EQ(fixturesOf(bodyWith("water")).size(), 3u);
     }
+}
+
+TEST_F(PhysicsLoaderTest, NegativeDensityReadsAsZero) {
+    loader->addShapesWithFile(waterVariant("<real>1.5</real>", "<real>-1.5</real>"));
+
+    b2Body* body = bodyWith("water");
+    std::vector<b2Fixture*> fixtures = fixturesOf(body);
+    ASSERT_EQ(fixtures.size(), 3u);
+    EXPECT_EQ(fixtures[0]->GetDensity(), 0.0f);
+    EXPECT_EQ(fixtures[1]->GetDensity(), 0.0f);
+    EXPECT_NEAR(body->GetMass(), 2 * b2_pi * 0.25f, 1e-5f);
+    EXPECT_EQ(countLinesWith("body water: density -1.5 read as 0"), 1u);
+}
+
+TEST_F(PhysicsLoaderTest, MissingPartsOfTheStructureGiveBodiesWithoutFixtures) {
+    loader->addShapesWithFile(FIXTURES + "partial_structure.plist");
+
+    for (const char* name : {"no_fixtures", "not_a_body", "parts_missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fixturesOf(bodyWith(name)).empty());
+    }
+    EXPECT_EQ(loader->getAnchorPointForShape("no_fixtures"), pl::Vec2(0.5f, 0.5f));
+    for (const char* line :
+         {"no_fixtures: no \"fixtures\"", "not_a_body: no \"body\"",
+          "parts_missing: no \"polygons\"", "parts_missing: circle of radius 0 skipped"}) {
+        EXPECT_EQ(countLinesWith(line), 1u) << line;
+    }
+    EXPECT_EQ(countLinesWith("no body named not_a_body"), 1u);
 }
 
 TEST_F(PhysicsLoaderTest, UnreadableFileAndNullBodyAddNothing) {
