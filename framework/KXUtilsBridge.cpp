@@ -11,7 +11,7 @@
 namespace {
 
 const char* const JAVA_CLASS = "kx/utils/KXUtils";
-// Answers later events are sent this many seconds after, through the timer.
+// The events that answers bring go out this many seconds later, through the timer.
 constexpr float EVENT_DELAY = 0.1f;
 // An answer with this code only purges unused textures (the Java side's low-memory warning),
 // whatever its type.

@@ -147,12 +147,16 @@ std::unique_ptr<JavaSide> makeJavaSide(JavaSideKind kind, std::string& skip) {
         return std::make_unique<InProcessSide>();
     }
 #ifdef PL_JAVA_UNDER_SANITIZER
-    skip = "the JVM's threads and signal handlers break LeakSanitizer's check at exit";
-    return nullptr;
+    constexpr bool underSanitizer = true;
 #else
+    constexpr bool underSanitizer = false;
+#endif
+    if (underSanitizer) {
+        skip = "the JVM's threads and signal handlers break LeakSanitizer's check at exit";
+        return nullptr;
+    }
     JavaVM* vm = theJvm(skip);
     return vm ? std::make_unique<RealJvmSide>(vm) : nullptr;
-#endif
 }
 
 std::string javaSideName(JavaSideKind kind) {
