@@ -1,0 +1,575 @@
+#include "platform/render/Label.h"
+
+#include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/render/BitmapFont.h"
+#include "platform/render/FontFace.h"
+#include "platform/render/Image.h"
+#include "platform/render/QuadColor.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iterator>
+
+namespace pl {
+
+namespace {
+
+const char* const TAG = "pl.render";
+
+// The packaged copies come first; the installed fonts are the fallback.
+const char* const CJK_FONTS[] = {"fonts/DroidSansFallbackFull.ttf",
+                                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+const char* const LATIN_FONTS[] = {"fonts/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+// System font names that ask for a Latin face; every other name gets the CJK face.
+const char* const LATIN_NAMES[] = {
+    "arial",   "helvetica", "dejavu",      "sans-serif",         "verdana", "times", "courier",
+    "georgia", "trebuchet", "marker felt", "american typewriter"};
+
+std::u32string decodeUtf8(const std::string& bytes) {
+    std::u32string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        int extra = lead < 0x80         ? 0
+                    : (lead >> 5) == 6  ? 1
+                    : (lead >> 4) == 14 ? 2
+                    : (lead >> 3) == 30 ? 3
+                                        : -1;
+        char32_t code = extra == 0   ? lead
+                        : extra == 1 ? lead & 0x1F
+                        : extra == 2 ? lead & 0x0F
+                                     : lead & 0x07;
+        bool good = extra >= 0 && i + std::size_t(extra) < bytes.size();
+        for (int k = 1; good && k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(bytes[i + std::size_t(k)]);
+            good = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out.push_back(good ? code : char32_t(0xFFFD));
+        i += good ? std::size_t(extra) + 1 : 1;
+    }
+    return out;
+}
+
+std::string firstExisting(const char* const* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (FileUtils::getInstance().isFileExist(names[i])) {
+            return names[i];
+        }
+    }
+    return names[count - 1];
+}
+
+bool isCjk(char32_t code) {
+    return code >= 0x2E80;
+}
+
+bool isSpace(char32_t code) {
+    return code == ' ' || code == '\t';
+}
+
+std::uint8_t over(std::uint8_t top, std::uint8_t bottom, std::uint8_t topAlpha) {
+    return std::uint8_t(top + (unsigned(bottom) * (255 - topAlpha) + 127) / 255);
+}
+
+} // namespace
+
+// A premultiplied picture being painted, rows top first, with the coverage of the text and of
+// its outline kept apart until they are combined.
+struct Label::Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    std::vector<std::uint8_t> fill;
+    std::vector<std::uint8_t> outline;
+
+    Canvas(int w, int h)
+        : width(w), height(h), rgba(std::size_t(w) * h * 4, 0), fill(std::size_t(w) * h, 0),
+          outline(std::size_t(w) * h, 0) {}
+
+    void addCoverage(std::vector<std::uint8_t>& layer, const GlyphCoverage& glyph, int penX,
+                     int baseline) {
+        for (int y = 0; y < glyph.rows; ++y) {
+            int row = baseline - glyph.top + y;
+            for (int x = 0; x < glyph.width && row >= 0 && row < height; ++x) {
+                int column = penX + glyph.left + x;
+                if (column < 0 || column >= width) {
+                    continue;
+                }
+                std::uint8_t& at = layer[std::size_t(row) * width + column];
+                at = std::max(at, glyph.pixels[std::size_t(y) * glyph.width + x]);
+            }
+        }
+    }
+
+    // Lays `coverage` (moved by dx, dy pixels) in `color` under what is painted already.
+    void underlay(const std::vector<std::uint8_t>& coverage, const Color4B& color, int dx, int dy) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int sx = x - dx, sy = y - dy;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) {
+                    continue;
+                }
+                unsigned a = unsigned(coverage[std::size_t(sy) * width + sx]) * color.a / 255;
+                unsigned char* p = &rgba[(std::size_t(y) * width + x) * 4];
+                std::uint8_t topAlpha = p[3];
+                p[0] = over(p[0], std::uint8_t(color.r * a / 255), topAlpha);
+                p[1] = over(p[1], std::uint8_t(color.g * a / 255), topAlpha);
+                p[2] = over(p[2], std::uint8_t(color.b * a / 255), topAlpha);
+                p[3] = over(p[3], std::uint8_t(a), topAlpha);
+            }
+        }
+    }
+};
+
+Label* Label::create() {
+    auto* label = new Label();
+    label->init();
+    label->autorelease();
+    return label;
+}
+
+template <typename Load>
+Label* Label::createLoaded(Load loadFont, const std::string& text, TextHAlignment hAlignment,
+                           int maxLineWidth) {
+    auto* label = new Label();
+    label->init();
+    if (!loadFont(label)) {
+        delete label;
+        return nullptr;
+    }
+    label->hAlignment = hAlignment;
+    label->maxLineWidth = float(maxLineWidth);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithTTF(const TTFConfig& config, const std::string& text,
+                            TextHAlignment hAlignment, int maxLineWidth) {
+    return createLoaded([&](Label* label) { return label->setTTFConfig(config); }, text, hAlignment,
+                        maxLineWidth);
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment,
+                            TextVAlignment vAlignment) {
+    Label* label = createWithTTF(TTFConfig{fontFile, fontSize, 0}, text, hAlignment);
+    if (label) {
+        label->vAlignment = vAlignment;
+        label->setDimensions(dimensions.width, dimensions.height);
+    }
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                   float fontSize, const Size& dimensions,
+                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    Label* label = create();
+    label->hAlignment = hAlignment;
+    label->vAlignment = vAlignment;
+    label->dimensions = dimensions;
+    label->systemFontSize = fontSize;
+    label->utf8Text = text;
+    label->text = decodeUtf8(text);
+    label->setSystemFontName(fontName);
+    return label;
+}
+
+Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text,
+                               TextHAlignment hAlignment, int maxLineWidth,
+                               const Vec2& imageOffset) {
+    return createLoaded(
+        [&](Label* label) { return label->setBMFontFilePath(fontFile, imageOffset); }, text,
+        hAlignment, maxLineWidth);
+}
+
+Label::~Label() {
+    releaseAndClear(texture);
+}
+
+bool Label::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+std::string Label::systemFontFile(const std::string& fontName) {
+    std::string lower = fontName;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* latin : LATIN_NAMES) {
+        if (lower.find(latin) != std::string::npos) {
+            return firstExisting(LATIN_FONTS, std::size(LATIN_FONTS));
+        }
+    }
+    return firstExisting(CJK_FONTS, std::size(CJK_FONTS));
+}
+
+bool Label::setTTFConfig(const TTFConfig& config) {
+    std::shared_ptr<FontFace> loaded =
+        FontFace::load(config.fontFilePath, int(std::lround(config.fontSize)));
+    if (!loaded) {
+        return false;
+    }
+    face = loaded;
+    ttfConfig = config;
+    source = Source::TRUE_TYPE;
+    refresh();
+    return true;
+}
+
+void Label::setSystemFontName(const std::string& fontName) {
+    systemFontName = fontName;
+    face = chooseSystemFace();
+    source = face ? Source::SYSTEM : Source::NONE;
+    refresh();
+}
+
+void Label::setSystemFontSize(float size) {
+    systemFontSize = size;
+    setSystemFontName(systemFontName);
+}
+
+bool Label::faceCovers(const FontFace& candidate) const {
+    return std::all_of(text.begin(), text.end(), [&](char32_t code) {
+        return code == '\n' || isSpace(code) || candidate.advance(code) > 0;
+    });
+}
+
+// The face the name maps to, or the CJK face when the named one lacks some of the text.
+std::shared_ptr<FontFace> Label::chooseSystemFace() const {
+    int size = int(std::lround(systemFontSize));
+    std::shared_ptr<FontFace> named = FontFace::load(systemFontFile(systemFontName), size);
+    if (named && faceCovers(*named)) {
+        return named;
+    }
+    std::shared_ptr<FontFace> cjk =
+        FontFace::load(firstExisting(CJK_FONTS, std::size(CJK_FONTS)), size);
+    return cjk ? cjk : named;
+}
+
+bool Label::setBMFontFilePath(const std::string& fontFile, const Vec2& offset) {
+    std::shared_ptr<BitmapFont> loaded = BitmapFont::load(fontFile);
+    if (!loaded) {
+        return false;
+    }
+    bitmapFont = loaded;
+    bmFontFile = fontFile;
+    imageOffset = offset;
+    source = Source::BITMAP;
+    refresh();
+    return true;
+}
+
+void Label::setString(const std::string& value) {
+    if (value == utf8Text && !text.empty()) {
+        return;
+    }
+    utf8Text = value;
+    text = decodeUtf8(value);
+    if (source == Source::SYSTEM) {
+        face = chooseSystemFace();
+    }
+    refresh();
+}
+
+void Label::setDimensions(float width, float height) {
+    dimensions = Size(std::max(0.f, width), std::max(0.f, height));
+    refresh();
+}
+
+void Label::setMaxLineWidth(float width) {
+    maxLineWidth = std::max(0.f, width);
+    refresh();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment alignment) {
+    setAlignment(alignment, vAlignment);
+}
+
+void Label::setVerticalAlignment(TextVAlignment alignment) {
+    setAlignment(hAlignment, alignment);
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    hAlignment = h;
+    vAlignment = v;
+    refresh();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    textColor = color;
+    refresh();
+}
+
+void Label::enableOutline(const Color4B& color, int size) {
+    outlineColor = color;
+    if (size >= 0) {
+        ttfConfig.outlineSize = size;
+        systemOutlineSize = size;
+    }
+    refresh();
+}
+
+int Label::getOutlineSize() const {
+    switch (source) {
+    case Source::TRUE_TYPE:
+        return ttfConfig.outlineSize;
+    case Source::SYSTEM:
+        return systemOutlineSize;
+    default:
+        return 0;
+    }
+}
+
+void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadius) {
+    shadowEnabled = true;
+    shadowColor = color;
+    shadowOffset = offset;
+    refresh();
+}
+
+void Label::disableEffect() {
+    ttfConfig.outlineSize = 0;
+    systemOutlineSize = 0;
+    shadowEnabled = false;
+    refresh();
+}
+
+int Label::lineHeight() const {
+    if (source == Source::BITMAP) {
+        return bitmapFont->getLineHeight();
+    }
+    return face ? face->getLineHeight() : 0;
+}
+
+int Label::advanceOf(char32_t code) const {
+    if (source == Source::BITMAP) {
+        const BitmapFont::Glyph* glyph = bitmapFont->glyph(code);
+        return glyph ? glyph->xAdvance : 0;
+    }
+    return face->advance(code);
+}
+
+int Label::padding() const {
+    return source == Source::BITMAP ? 0 : std::max(0, getOutlineSize());
+}
+
+// Greedy breaking: a line that would pass `maxWidth` breaks after its last space, or before a
+// CJK character, or (a single long word) before the character that does not fit.
+std::vector<Label::Line> Label::breakLines(int maxWidth) const {
+    std::vector<Line> lines(1);
+    std::size_t breakAt = std::u32string::npos;
+    for (char32_t code : text) {
+        Line& line = lines.back();
+        if (code == '\n') {
+            lines.emplace_back();
+            breakAt = std::u32string::npos;
+            continue;
+        }
+        int advance = advanceOf(code);
+        bool overflows =
+            maxWidth > 0 && !line.text.empty() && line.width + advance > maxWidth && !isSpace(code);
+        if (overflows) {
+            std::size_t cut =
+                isCjk(code) || breakAt == std::u32string::npos ? line.text.size() : breakAt;
+            Line next;
+            next.text = line.text.substr(cut);
+            line.text.erase(cut);
+            while (!line.text.empty() && isSpace(line.text.back())) {
+                line.text.pop_back();
+            }
+            line.width = 0;
+            for (char32_t kept : line.text) {
+                line.width += advanceOf(kept);
+            }
+            for (char32_t moved : next.text) {
+                next.width += advanceOf(moved);
+            }
+            lines.push_back(next);
+            breakAt = std::u32string::npos;
+        }
+        Line& current = lines.back();
+        current.text.push_back(code);
+        current.width += advance;
+        if (isSpace(code) || isCjk(code)) {
+            breakAt = current.text.size();
+        }
+    }
+    return lines;
+}
+
+int Label::lineStartX(const Line& line, int canvasWidth) const {
+    int room = canvasWidth - 2 * padding() - line.width;
+    switch (hAlignment) {
+    case TextHAlignment::CENTER:
+        return padding() + room / 2;
+    case TextHAlignment::RIGHT:
+        return padding() + room;
+    default:
+        return padding();
+    }
+}
+
+int Label::firstLineTop(std::size_t lines, int canvasHeight) const {
+    int room = canvasHeight - int(lines) * lineHeight() - 2 * padding();
+    switch (vAlignment) {
+    case TextVAlignment::CENTER:
+        return padding() + room / 2;
+    case TextVAlignment::BOTTOM:
+        return padding() + room;
+    default:
+        return padding();
+    }
+}
+
+void Label::paintTrueType(const std::vector<Line>& lines, Canvas& canvas) const {
+    int outline = getOutlineSize();
+    int top = firstLineTop(lines.size(), canvas.height);
+    for (const Line& line : lines) {
+        int pen = lineStartX(line, canvas.width);
+        int baseline = top + face->getAscender();
+        for (char32_t code : line.text) {
+            GlyphCoverage glyph;
+            if (face->render(code, 0, glyph)) {
+                canvas.addCoverage(canvas.fill, glyph, pen, baseline);
+            }
+            if (outline > 0 && face->render(code, outline, glyph)) {
+                canvas.addCoverage(canvas.outline, glyph, pen, baseline);
+            }
+            pen += face->advance(code);
+        }
+        top += lineHeight();
+    }
+    canvas.underlay(canvas.fill, textColor, 0, 0);
+    if (outline > 0) {
+        canvas.underlay(canvas.outline, outlineColor, 0, 0);
+    }
+    if (shadowEnabled) {
+        const std::vector<std::uint8_t>& shape = outline > 0 ? canvas.outline : canvas.fill;
+        canvas.underlay(shape, shadowColor, int(std::lround(shadowOffset.width)),
+                        -int(std::lround(shadowOffset.height)));
+    }
+}
+
+void Label::paintBitmap(const std::vector<Line>& lines, Canvas& canvas) const {
+    int top = firstLineTop(lines.size(), canvas.height);
+    for (const Line& line : lines) {
+        int pen = lineStartX(line, canvas.width);
+        for (char32_t code : line.text) {
+            const BitmapFont::Glyph* glyph = bitmapFont->glyph(code);
+            const Image* page = glyph ? bitmapFont->page(glyph->page) : nullptr;
+            for (int y = 0; page && y < glyph->height; ++y) {
+                for (int x = 0; x < glyph->width; ++x) {
+                    int cx = pen + glyph->xOffset + x, cy = top + glyph->yOffset + y;
+                    if (cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height) {
+                        continue;
+                    }
+                    Color4B texel = page->getPixel(glyph->x + int(imageOffset.x) + x,
+                                                   glyph->y + int(imageOffset.y) + y);
+                    unsigned char* p = &canvas.rgba[(std::size_t(cy) * canvas.width + cx) * 4];
+                    p[0] = over(texel.r, p[0], texel.a);
+                    p[1] = over(texel.g, p[1], texel.a);
+                    p[2] = over(texel.b, p[2], texel.a);
+                    p[3] = over(texel.a, p[3], texel.a);
+                }
+            }
+            pen += glyph ? glyph->xAdvance : 0;
+        }
+        top += lineHeight();
+    }
+}
+
+// Lays the text out and paints it into `pixels`; the texture follows at the next draw.
+void Label::refresh() {
+    if (source == Source::NONE || (source != Source::BITMAP && !face)) {
+        return;
+    }
+    int pad = padding();
+    float widthLimit = dimensions.width > 0 ? dimensions.width : maxLineWidth;
+    std::vector<Line> lines = breakLines(widthLimit > 0 ? int(widthLimit) - 2 * pad : 0);
+    if (text.empty()) {
+        lines.clear();
+    }
+    int textWidth = 0;
+    for (const Line& line : lines) {
+        textWidth = std::max(textWidth, line.width);
+    }
+    int width = dimensions.width > 0 ? int(std::ceil(dimensions.width))
+                                     : (lines.empty() ? 0 : textWidth + 2 * pad);
+    int height = dimensions.height > 0
+                     ? int(std::ceil(dimensions.height))
+                     : (lines.empty() ? 0 : int(lines.size()) * lineHeight() + 2 * pad);
+    Canvas canvas(width, height);
+    if (source == Source::BITMAP) {
+        paintBitmap(lines, canvas);
+    } else {
+        paintTrueType(lines, canvas);
+    }
+    pixels = std::move(canvas.rgba);
+    pixelsWide = width;
+    pixelsHigh = height;
+    pixelsChanged = true;
+    lineCount = lines.size();
+    setContentSize(Size(float(width), float(height)));
+    updateQuad();
+}
+
+void Label::updateQuad() {
+    float w = float(pixelsWide), h = float(pixelsHigh);
+    quad.bl.vertices = Vec3(0, 0, 0);
+    quad.br.vertices = Vec3(w, 0, 0);
+    quad.tl.vertices = Vec3(0, h, 0);
+    quad.tr.vertices = Vec3(w, h, 0);
+    quad.tl.texCoords = {0, 0};
+    quad.bl.texCoords = {0, 1};
+    quad.tr.texCoords = {1, 0};
+    quad.br.texCoords = {1, 1};
+    quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors =
+        quadColor(displayedColor, displayedOpacity, true);
+}
+
+void Label::setOpacity(std::uint8_t value) {
+    Node::setOpacity(value);
+    updateQuad();
+}
+
+void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
+    updateQuad();
+}
+
+void Label::setColor(const Color3B& value) {
+    Node::setColor(value);
+    updateQuad();
+}
+
+void Label::updateDisplayedColor(const Color3B& parentColor) {
+    Node::updateDisplayedColor(parentColor);
+    updateQuad();
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    if (!renderer || pixelsWide <= 0 || pixelsHigh <= 0) {
+        return;
+    }
+    if (pixelsChanged) {
+        releaseAndClear(texture);
+        texture = new Texture2D();
+        if (!texture->initWithData(pixels.data(), pixelsWide, pixelsHigh, true)) {
+            releaseAndClear(texture);
+            return;
+        }
+        pixelsChanged = false;
+    }
+    renderer->addQuads(globalZOrder, texture, nullptr, blendFunc, &quad, 1, transform);
+}
+
+} // namespace pl

@@ -1,0 +1,144 @@
+#include "tests/platform/render/RenderFixture.h"
+#include "tests/platform/render/ScreenInk.h"
+
+#include "platform/base/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Label.h"
+
+namespace {
+
+const char* const LATIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+} // namespace
+
+class LabelTest : public RenderFixture {
+protected:
+    // Draws the label alone at the centre of the screen and reads the screen back.
+    ScreenInk drawAlone(pl::Label* label) {
+        label->setPosition(FRAME_WIDTH / 2.f, FRAME_HEIGHT / 2.f);
+        scene()->removeAllChildren();
+        scene()->addChild(label);
+        drawFrame();
+        return ScreenInk::capture(FRAME_WIDTH, FRAME_HEIGHT);
+    }
+};
+
+TEST_F(LabelTest, TextMakesInkOnlyInsideItsBox) {
+    pl::Label* label = pl::Label::createWithTTF("Hi!", LATIN, 20);
+    ASSERT_NE(nullptr, label);
+    ScreenInk screen = drawAlone(label);
+    pl::Rect box = label->getBoundingBox();
+    ScreenInk::Box ink = screen.inkBox();
+    EXPECT_GT(screen.inkCount(), 20);
+    EXPECT_GE(ink.x0, int(box.getMinX()));
+    EXPECT_LE(ink.x1, int(std::ceil(box.getMaxX())));
+    EXPECT_GE(ink.y0, int(box.getMinY()));
+    EXPECT_LE(ink.y1, int(std::ceil(box.getMaxY())));
+}
+
+TEST_F(LabelTest, LongerTextMakesAWiderBoxAndWiderInk) {
+    pl::Label* shortLabel = pl::Label::createWithTTF("ab", LATIN, 16);
+    pl::Label* longLabel = pl::Label::createWithTTF("abab", LATIN, 16);
+    ASSERT_TRUE(shortLabel && longLabel);
+    EXPECT_GT(longLabel->getContentSize().width, shortLabel->getContentSize().width * 1.5f);
+    EXPECT_EQ(shortLabel->getContentSize().height, longLabel->getContentSize().height);
+    int shortInk = drawAlone(shortLabel).inkBox().width();
+    int longInk = drawAlone(longLabel).inkBox().width();
+    EXPECT_GT(longInk, shortInk * 1.5);
+}
+
+TEST_F(LabelTest, OutlineWidensTheBoxAndTheInkAndHasItsOwnColour) {
+    pl::Label* plain = pl::Label::createWithTTF(pl::TTFConfig{LATIN, 16, 0}, "Ho");
+    pl::Label* outlined = pl::Label::createWithTTF(pl::TTFConfig{LATIN, 16, 0}, "Ho");
+    ASSERT_TRUE(plain && outlined);
+    outlined->setTextColor(pl::Color4B(255, 0, 0, 255));
+    outlined->enableOutline(pl::Color4B(0, 0, 255, 255), 2);
+    EXPECT_EQ(2, outlined->getOutlineSize());
+    EXPECT_FLOAT_EQ(plain->getContentSize().width + 4, outlined->getContentSize().width);
+    EXPECT_FLOAT_EQ(plain->getContentSize().height + 4, outlined->getContentSize().height);
+    ScreenInk::Box plainInk = drawAlone(plain).inkBox();
+    ScreenInk screen = drawAlone(outlined);
+    EXPECT_GE(screen.inkBox().width(), plainInk.width() + 3);
+    int red = 0, blue = 0;
+    for (const pl::Color4B& c : screen.pixels) {
+        red += c.r > 200 && c.b < 50 ? 1 : 0;
+        blue += c.b > 200 && c.r < 50 ? 1 : 0;
+    }
+    EXPECT_GT(red, 5);
+    EXPECT_GT(blue, 5);
+}
+
+TEST_F(LabelTest, ChangingTheTextRendersAgain) {
+    pl::Label* label = pl::Label::createWithTTF("o", LATIN, 16);
+    ASSERT_NE(nullptr, label);
+    ScreenInk before = drawAlone(label);
+    label->setString("W");
+    EXPECT_EQ("W", label->getString());
+    ScreenInk after = drawAlone(label);
+    EXPECT_GT(after.differences(before), 10);
+}
+
+TEST_F(LabelTest, DimensionsFixTheBoxAndAlignTheText) {
+    struct Case {
+        pl::TextHAlignment h;
+        pl::TextVAlignment v;
+        bool inkLeft, inkRight, inkTop, inkBottom; // ink in that half of the box
+    };
+    const Case cases[] = {
+        {pl::TextHAlignment::LEFT, pl::TextVAlignment::TOP, true, false, true, false},
+        {pl::TextHAlignment::RIGHT, pl::TextVAlignment::BOTTOM, false, true, false, true},
+        {pl::TextHAlignment::CENTER, pl::TextVAlignment::CENTER, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        pl::Label* label = pl::Label::createWithTTF("i", LATIN, 12, pl::Size(60, 44), c.h, c.v);
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(pl::Size(60, 44), label->getContentSize());
+        ScreenInk::Box ink = drawAlone(label).inkBox();
+        // The box spans x 2..62 and y 2..46 on screen.
+        EXPECT_EQ(c.inkLeft, ink.x0 < 32) << int(c.h);
+        EXPECT_EQ(c.inkRight, ink.x1 > 32) << int(c.h);
+        EXPECT_EQ(c.inkBottom, ink.y0 < 24) << int(c.v);
+        EXPECT_EQ(c.inkTop, ink.y1 > 24) << int(c.v);
+    }
+}
+
+TEST_F(LabelTest, LinesBreakAtNewLinesAndBetweenWordsWithinTheWidth) {
+    pl::Label* label = pl::Label::createWithTTF("ab cd\nef", LATIN, 12);
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(2u, label->getStringNumLines());
+    float oneLine = label->getContentSize().height / 2;
+    label->setMaxLineWidth(label->getContentSize().width * 0.7f);
+    EXPECT_EQ(3u, label->getStringNumLines());
+    EXPECT_FLOAT_EQ(oneLine * 3, label->getContentSize().height);
+}
+
+TEST_F(LabelTest, SystemFontsMapToInstalledFacesAndChineseGetsTheCjkFace) {
+    EXPECT_NE(std::string::npos, pl::Label::systemFontFile("Arial").find("DejaVuSans"));
+    EXPECT_NE(std::string::npos, pl::Label::systemFontFile("").find("DroidSansFallback"));
+    // A Latin name with Chinese text still shows the text.
+    pl::Label* label = pl::Label::createWithSystemFont("你好", "Arial", 16);
+    ASSERT_NE(nullptr, label);
+    EXPECT_GT(label->getContentSize().width, 20);
+    EXPECT_GT(drawAlone(label).inkCount(), 20);
+    EXPECT_EQ(pl::TextHAlignment::LEFT, label->getHorizontalAlignment());
+}
+
+TEST_F(LabelTest, MissingFontGivesNullAndALogLine) {
+    EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", "fonts/none.ttf", 12));
+    EXPECT_TRUE(pl::LogCapture::contains("no font \"fonts/none.ttf\" at size 12"));
+    EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", fixture("quad_2x2.png"), 12));
+    EXPECT_EQ(nullptr, pl::Label::createWithBMFont("fonts/none.fnt", "x"));
+    pl::Label* label = pl::Label::createWithTTF("x", LATIN, 12);
+    ASSERT_NE(nullptr, label);
+    EXPECT_FALSE(label->setTTFConfig(pl::TTFConfig{"fonts/none.ttf", 12, 0}));
+    EXPECT_EQ(LATIN, label->getTTFConfig().fontFilePath);
+}
+
+TEST_F(LabelTest, BitmapFontCopiesGlyphsFromItsPage) {
+    pl::Label* label = pl::Label::createWithBMFont(GAME_FIXTURES_DIR "/nodes/digits.fnt", "101");
+    ASSERT_NE(nullptr, label);
+    // Glyph "1" advances 3, glyph "0" 5; the line is 8 high.
+    EXPECT_EQ(pl::Size(11, 8), label->getContentSize());
+    ScreenInk screen = drawAlone(label);
+    EXPECT_GT(screen.inkCount(), 10);
+}
