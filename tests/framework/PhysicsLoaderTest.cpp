@@ -4,7 +4,9 @@
 #include "tests/support/PlatformFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -179,6 +181,59 @@ TEST_F(PhysicsLoaderTest, BadPolygonsAreSkippedWithALogLine) {
         "PhysicsLoader: body rock: polygon of 4 points skipped: has fewer than 3 distinct points"));
     EXPECT_TRUE(pl::LogCapture::contains(
         "PhysicsLoader: body rock: polygon of 3 points skipped: has no area"));
+}
+
+// A shape file of one body "rock" whose one POLYGON fixture holds `polygons`, in pixels, ptm 32.
+std::string rockFile(const std::vector<std::vector<b2Vec2>>& polygons) {
+    std::ostringstream out;
+    out.precision(9);
+    out << "<plist><dict><key>bodies</key><dict><key>rock</key><dict><key>fixtures</key><array>"
+           "<dict><key>density</key><real>1</real><key>fixture_type</key><string>POLYGON</string>"
+           "<key>polygons</key><array>";
+    for (const auto& polygon : polygons) {
+        out << "<array>";
+        for (const b2Vec2& p : polygon) {
+            out << "<string>{" << p.x << ", " << p.y << "}</string>";
+        }
+        out << "</array>";
+    }
+    out << "</array></dict></array></dict></dict><key>metadata</key><dict><key>ptm_ratio</key>"
+           "<real>32</real></dict></dict></plist>";
+    return out.str();
+}
+
+TEST_F(PhysicsLoaderTest, NearlyDegeneratePolygonsNeverReachBox2DsAssertions) {
+    // Points spread along a line over spans from below Box2D's weld distance (0.08 px at ptm
+    // 32) to 100 px, pushed off the line by up to `offsets`: slivers, clusters, tiny triangles.
+    const float spans[] = {0.01f, 0.08f, 0.1f, 1, 100};
+    const float offsets[] = {0, 1e-4f, 1e-2f, 0.05f, 1};
+    std::mt19937 random(7);
+    auto uniform = [&random](float low, float high) {
+        return low + (high - low) * float(random() >> 8) / float(1 << 24);
+    };
+    std::vector<std::vector<b2Vec2>> polygons;
+    for (int i = 0; i < 2000; ++i) {
+        float span = spans[i % 5];
+        float offset = offsets[(i / 5) % 5];
+        float angle = uniform(0, 6.2832f);
+        b2Vec2 base(uniform(-500, 500), uniform(-500, 500));
+        b2Vec2 along(std::cos(angle), std::sin(angle));
+        std::vector<b2Vec2> polygon(3 + i % 6);
+        for (b2Vec2& p : polygon) {
+            p = base + uniform(0, span) * along + uniform(-offset, offset) * b2Cross(1, along);
+        }
+        polygons.push_back(polygon);
+    }
+    std::string path = writableFolder() + "rock.plist";
+    ASSERT_TRUE(pl::FileUtils::writeFileAtomically(path, rockFile(polygons)));
+
+    loader->addShapesWithFile(path);
+    b2Body* body = bodyWith("rock");
+    world.Step(1.0f / 60, 8, 3);
+
+    size_t made = fixturesOf(body).size();
+    EXPECT_GT(made, 0u);
+    EXPECT_EQ(made + countLinesWith("body rock: polygon of"), polygons.size());
 }
 
 TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
