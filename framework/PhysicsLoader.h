@@ -52,7 +52,7 @@ public:
 
     // (0, 0) for a name never loaded.
     pl::Vec2 getAnchorPointForShape(const std::string& name) const;
-    // Pixels per metre of the last file read.
+    // Pixels per metre of the last file accepted; 0 before the first.
     float getPtmRatio() const { return ptmRatio; }
 
     // Drops every body; the ratio stays.
