@@ -2,6 +2,7 @@
 #include "framework/KXUtilsState.h"
 #include "framework/KXUtilsTimer.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -97,14 +98,21 @@ void interstitialClosed(const std::string& text) {
     sendTextEventLater("ovInterstitialClosedNotif", text);
 }
 
-// "name,value": the event goes out at once with the value; without a name nothing does.
+// "name,value": the event goes out at once with the value; without a name nothing does. The
+// more-games event is refused: its listeners read a plain text, not the value this would send.
 void dispatchNamedEvent(const std::string& text) {
     std::size_t comma = text.find(',');
     if (comma == std::string::npos || comma == 0) {
         return;
     }
+    std::string name = text.substr(0, comma);
+    if (name == "ovMoreGameEvent") {
+        pl::logPrint(pl::LOG_DEBUG, "KXUtils", "%s: %s %s", "cppcallback", "refused event",
+                     name.c_str());
+        return;
+    }
     pl::Value value(text.substr(comma + 1));
-    dispatcher().dispatchCustomEvent(text.substr(0, comma), &value);
+    dispatcher().dispatchCustomEvent(name, &value);
 }
 
 } // namespace
