@@ -13,8 +13,11 @@
 
 namespace pl {
 class FiniteTimeAction;
+class Image;
 class Node;
+class RenderTexture;
 class Scene;
+class Texture2D;
 }
 
 // The callable of the one Java request that awaits an answer: the answer's code and text. It may
@@ -79,6 +82,34 @@ public:
     static bool s_isCaptureScreenFrameSize;
     // The captured node's position while it is drawn; kept after the capture.
     static pl::Vec2 s_isCaptureScreenOffset;
+
+    // --- Screen capture and the last screenshot (KXUtilsCapture.cpp). The last screenshot is
+    // an image (its texture cached under "_K_KX_SC") or a picture file standing in for one.
+
+    // Draws the node alone off screen, its rectangle's origin at the lower left, and keeps the
+    // picture as the last screenshot; returns its texture. A zero-width rectangle means the
+    // visible area. With `frameSize` the rectangle counts frame-buffer pixels and the node is
+    // drawn at the frame's resolution. Null (and no last screenshot) for a null node or an
+    // empty picture. The node's position, anchor and scales are as before afterwards.
+    static pl::Texture2D* captureScreen(pl::Node* node, const pl::Rect& rect, bool frameSize);
+    static pl::Texture2D* captureScreen(pl::Node* node, bool frameSize);
+    // The render texture's picture, the right way up, becomes the last screenshot.
+    static pl::Texture2D* captureScreenFromRender(pl::RenderTexture* render);
+    // The file stands for the last screenshot; its texture, or null when it does not load.
+    static pl::Texture2D* captureScreenFromFile(const char* file);
+    static pl::Texture2D* getLastScreenShotTexture();
+    static pl::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Writes the last screenshot to `path`, the type following the extension; `jpg` drops the
+    // alpha, `unblendAlpha` undoes premultiplication in the file (the kept image is left as it
+    // is). The save's own result; false without a last screenshot.
+    static bool saveLastScreenShot(const char* path, bool jpg, bool unblendAlpha);
+    // Into the temporary folder as "screenshot.jpg" or "screenshot.png": the path, "" on failure.
+    static std::string saveLastScreenShot(bool jpg, bool unblendAlpha);
+    // Into the album folder the Java side names, as the name without "/", the local time
+    // "%Y%m%d%H%M%S" and the extension; then asks the Java side to add the file to the album
+    // (actions 17 and 34), also when nothing could be saved. The save's result.
+    static bool saveLastScreenShotToSystemAlbum(const char* name, bool jpg, bool unblendAlpha);
 
     // --- Java bridge: the one road to the app's Java class "kx/utils/KXUtils"
     // (KXUtilsBridge.cpp). Answers come back through Java_kx_utils_KXUtils_cppcallback on the

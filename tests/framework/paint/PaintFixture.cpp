@@ -1,0 +1,30 @@
+#include "tests/framework/paint/PaintFixture.h"
+
+#include "framework/KXUtils.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/render/Image.h"
+
+#include <algorithm>
+
+void ImageDeleter::operator()(pl::Image* image) const {
+    image->release();
+}
+
+void PaintFixture::SetUp() {
+    RenderFixture::SetUp();
+    pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/paint");
+}
+
+void PaintFixture::TearDown() {
+    KXUtils::releaseLastScreenShot();
+    RenderFixture::TearDown();
+}
+
+std::string PaintFixture::paintFixture(const std::string& name) {
+    return std::string(GAME_FIXTURES_DIR) + "/paint/" + name;
+}
+
+bool PaintFixture::sameBytes(const pl::Image& a, const pl::Image& b) {
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() &&
+           std::equal(a.getData(), a.getData() + a.getDataLength(), b.getData());
+}
