@@ -84,6 +84,8 @@ protected:
 TEST_F(SkeletonAnimationTest, RunningNodeAdvancesByFrameTimeTimesItsTimeScale) {
     auto* node = SkeletonAnimation::createWithData(hero.data.get());
     ASSERT_TRUE(node);
+    // Kept alive past its removal from the scene, so its track can still be read.
+    node->retain();
     EXPECT_FALSE(node->ownsSkeletonData());
     scene()->addChild(node);
     TrackEntry* entry = node->setAnimation(0, "idle", true);
@@ -97,6 +99,7 @@ TEST_F(SkeletonAnimationTest, RunningNodeAdvancesByFrameTimeTimesItsTimeScale) {
     node->removeFromParentAndCleanup(true);
     step(5);
     EXPECT_NEAR(entry->getTrackTime(), 0.15f, 1e-4) << "no step once out of the scene";
+    node->release();
 }
 
 TEST_F(SkeletonAnimationTest, ListenersAndHooksHearTheStateAndTheirEntries) {
