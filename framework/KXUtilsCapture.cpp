@@ -6,6 +6,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Node.h"
 #include "platform/render/Image.h"
+#include "platform/render/ParallaxNode.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -76,11 +77,13 @@ void drawAlone(pl::RenderTexture* render, pl::Node* node) {
     pl::Renderer* renderer = pl::RenderSystem::getRenderer();
     KXUtils::s_isCaptureScreen = true;
     KXUtils::s_isCaptureScreenOffset = node->getPosition();
+    pl::ParallaxNode::setVisitOffset(-node->getPosition());
     render->beginWithClear(0, 0, 0, 0);
     renderer->visitAsRoot(node);
     render->end();
     renderer->render();
     KXUtils::s_isCaptureScreen = false;
+    pl::ParallaxNode::setVisitOffset(pl::Vec2(0, 0));
 }
 
 // Keeps the image (taking over its reference) as the last screenshot and caches its texture.

@@ -8,6 +8,7 @@
 #include "platform/java/InProcessJavaSide.h"
 #include "platform/render/Image.h"
 #include "platform/render/Layer.h"
+#include "platform/render/ParallaxNode.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -58,9 +59,12 @@ protected:
     // covers pixels x 6..13 and y 26..33 counted from the bottom.
     void buildScene() {
         root->addChild(pl::LayerColor::create(BLUE, FRAME_WIDTH, FRAME_HEIGHT));
+        root->addChild(redSquare());
+    }
+    static pl::Sprite* redSquare() {
         pl::Sprite* square = pl::Sprite::createWithTexture(solidTexture(8, 8, RED));
         square->setPosition(10, 30);
-        root->addChild(square);
+        return square;
     }
     // The scene's colour at a window pixel counted from the bottom, in units of `scale` pixels.
     static pl::Color4B expected(int x, int y, int scale = 1) {
@@ -128,6 +132,16 @@ TEST_F(KXUtilsCaptureTest, RectangleCapturesThatPartAndLeavesTheNodeAsItWas) {
     EXPECT_FALSE(KXUtils::s_isCaptureScreen);
     EXPECT_FALSE(KXUtils::s_isCaptureScreenFrameSize);
     EXPECT_EQ(pl::Vec2(-4, -24), KXUtils::s_isCaptureScreenOffset);
+}
+
+TEST_F(KXUtilsCaptureTest, ParallaxLayersStayWhereTheScreenShowsThem) {
+    root->addChild(pl::LayerColor::create(BLUE, FRAME_WIDTH, FRAME_HEIGHT));
+    pl::ParallaxNode* parallax = pl::ParallaxNode::create();
+    parallax->addChild(redSquare(), 0, {0.5f, 0.5f}, {10, 30});
+    root->addChild(parallax);
+    ASSERT_NE(nullptr, KXUtils::captureScreen(root, pl::Rect(4, 24, 16, 20), false));
+    expectScene(*KXUtils::getLastScreenShotImage(), {4, 24});
+    EXPECT_EQ(pl::Vec2(0, 0), pl::ParallaxNode::getVisitOffset());
 }
 
 TEST_F(KXUtilsCaptureTest, FrameSizeCapturesAtTheFrameBufferResolution) {
