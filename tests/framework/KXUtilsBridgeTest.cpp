@@ -32,6 +32,10 @@ struct AnswerCase {
     std::vector<std::string> afterTwoTenths;
 };
 
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const std::vector<std::string> EVENTS = {
     "name",
     "a",

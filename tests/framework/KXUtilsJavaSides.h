@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "platform/java/InProcessJavaSide.h"
 #include "tests/support/PlatformFixture.h"
 
@@ -12,6 +14,11 @@
 // the request id as the code, "Y:" and the text, and the action code as the type, and answers
 // "cpp_action_retstring" with "echo:" and the text.
 enum class JavaSideKind { InProcess, RealJvm };
+
+// Test names and failure messages show the side by name.
+inline void PrintTo(JavaSideKind kind, std::ostream* out) {
+    *out << (kind == JavaSideKind::InProcess ? "InProcess" : "RealJvm");
+}
 
 class JavaSide {
 public:

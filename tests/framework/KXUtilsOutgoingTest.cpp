@@ -30,6 +30,10 @@ struct OutgoingCase {
     std::vector<JavaCall> expected;
 };
 
+void PrintTo(const OutgoingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 // Run after `start`, with design units twice as large in pixels.
 const std::vector<OutgoingCase> OUTGOING_CASES = {
     // The bridge itself.
