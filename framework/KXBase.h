@@ -161,6 +161,10 @@ public:
     // With `recursive`, every framework descendant follows.
     virtual void setEnabled(bool on, bool recursive);
     virtual bool isEnabled() const { return enabled; }
+    // Grey drawing through the grey program; with `recursive` the framework children follow
+    // and plain sprite children take the grey or the standard program.
+    virtual void setGrayEnabled(bool gray, bool recursive);
+    virtual bool isGrayEnabled() const { return grayEnabled; }
     virtual void loadSpriteTextureAddSuffix(const char* separator, const char* suffix,
                                             bool async) = 0;
     virtual void loadSpriteTextureRemoveSuffix(const char* separator, bool async) = 0;
@@ -327,6 +331,9 @@ public:
     // Clones the direct framework children of `source` into `target`, with `cloneOthers` also
     // its plain sprites and colour and gradient layers (without their children).
     static void cloneSubNodes(KXBase* source, KXBase* target, bool withTouch, bool cloneOthers);
+    // The same between any two nodes (a protected node and its copy's).
+    static void cloneChildNodes(pl::Node* source, pl::Node* target, bool withTouch,
+                                bool cloneOthers);
 
     // --- Following: each frame, while both nodes run, this node takes the followed node's
     // place (plus `offset`) and optionally its scale and rotation. Null ends the follow. The

@@ -269,8 +269,11 @@ void KXBase::copyProperties(KXBase* source, KXBase* target, bool withTouch) {
 }
 
 void KXBase::cloneSubNodes(KXBase* source, KXBase* target, bool withTouch, bool cloneOthers) {
-    pl::Node* from = source ? source->nodeInstance() : nullptr;
-    pl::Node* to = target ? target->nodeInstance() : nullptr;
+    cloneChildNodes(source ? source->nodeInstance() : nullptr,
+                    target ? target->nodeInstance() : nullptr, withTouch, cloneOthers);
+}
+
+void KXBase::cloneChildNodes(pl::Node* from, pl::Node* to, bool withTouch, bool cloneOthers) {
     if (!from || !to) {
         return;
     }
