@@ -1,6 +1,7 @@
 #include "platform/render/Scale9Sprite.h"
 
 #include "platform/base/Log.h"
+#include "platform/render/CachedProgram.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/GLProgramState.h"
 #include "platform/render/QuadColor.h"
@@ -32,14 +33,8 @@ void main() {
 )";
 
 GLProgram* grayProgram() {
-    GLProgramCache& cache = GLProgramCache::getInstance();
-    GLProgram* program = cache.getGLProgram(GRAY_PROGRAM);
-    if (!program) {
-        program = GLProgram::createWithByteArrays(GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT,
-                                                  GRAY_FRAGMENT);
-        cache.addGLProgram(program, GRAY_PROGRAM);
-    }
-    return program;
+    return cachedProgram(GRAY_PROGRAM, GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT,
+                         GRAY_FRAGMENT);
 }
 
 template <typename Init> Scale9Sprite* made(Scale9Sprite* sprite, Init init) {
