@@ -16,6 +16,8 @@ namespace pl {
 namespace {
 
 const char* const TAG = "pl.render";
+// Far above any text of the game; larger sizes are refused rather than rendered huge.
+constexpr int MAX_PIXEL_SIZE = 1024;
 
 FT_Library library() {
     static FT_Library shared = [] {
@@ -57,7 +59,7 @@ void copyBitmap(const FT_Bitmap& bitmap, int left, int top, GlyphCoverage& out) 
 
 std::shared_ptr<FontFace> FontFace::load(const std::string& file, int pixelSize) {
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty() || pixelSize <= 0 || !library()) {
+    if (path.empty() || pixelSize <= 0 || pixelSize > MAX_PIXEL_SIZE || !library()) {
         logPrint(LOG_ERROR, TAG, "no font \"%s\" at size %d", file.c_str(), pixelSize);
         return nullptr;
     }

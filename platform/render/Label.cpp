@@ -19,6 +19,8 @@ namespace pl {
 namespace {
 
 const char* const TAG = "pl.render";
+// The largest texture side every GL ES 2 device takes; bigger label pictures are cut.
+constexpr int MAX_PICTURE_SIDE = 4096;
 
 // The packaged copies come first; the installed fonts are the fallback.
 const char* const CJK_FONTS[] = {"fonts/DroidSansFallbackFull.ttf",
@@ -62,6 +64,11 @@ std::string firstExisting(const char* const* names, std::size_t count) {
         }
     }
     return names[count - 1];
+}
+
+// Rounded; 0 for values that are not numbers or beyond any picture.
+int wholePixels(float value) {
+    return std::isfinite(value) && std::fabs(value) < 1e6f ? int(std::lround(value)) : 0;
 }
 
 bool isCjk(char32_t code) {
@@ -214,7 +221,7 @@ std::string Label::systemFontFile(const std::string& fontName) {
 
 bool Label::setTTFConfig(const TTFConfig& config) {
     std::shared_ptr<FontFace> loaded =
-        FontFace::load(config.fontFilePath, int(std::lround(config.fontSize)));
+        FontFace::load(config.fontFilePath, wholePixels(config.fontSize));
     if (!loaded) {
         return false;
     }
@@ -245,7 +252,7 @@ bool Label::faceCovers(const FontFace& candidate) const {
 
 // The face the name maps to, or the CJK face when the named one lacks some of the text.
 std::shared_ptr<FontFace> Label::chooseSystemFace() const {
-    int size = int(std::lround(systemFontSize));
+    int size = wholePixels(systemFontSize);
     std::shared_ptr<FontFace> named = FontFace::load(systemFontFile(systemFontName), size);
     if (named && faceCovers(*named)) {
         return named;
@@ -454,8 +461,8 @@ void Label::paintTrueType(const std::vector<Line>& lines, Canvas& canvas) const 
     }
     if (shadowEnabled) {
         const std::vector<std::uint8_t>& shape = outline > 0 ? canvas.outline : canvas.fill;
-        canvas.underlay(shape, shadowColor, int(std::lround(shadowOffset.width)),
-                        -int(std::lround(shadowOffset.height)));
+        canvas.underlay(shape, shadowColor, wholePixels(shadowOffset.width),
+                        -wholePixels(shadowOffset.height));
     }
 }
 
@@ -502,11 +509,17 @@ void Label::refresh() {
     for (const Line& line : lines) {
         textWidth = std::max(textWidth, line.width);
     }
-    int width = dimensions.width > 0 ? int(std::ceil(dimensions.width))
-                                     : (lines.empty() ? 0 : textWidth + 2 * pad);
-    int height = dimensions.height > 0
-                     ? int(std::ceil(dimensions.height))
-                     : (lines.empty() ? 0 : int(lines.size()) * lineHeight() + 2 * pad);
+    float wide = dimensions.width > 0 ? std::ceil(dimensions.width)
+                                      : (lines.empty() ? 0 : float(textWidth + 2 * pad));
+    float high = dimensions.height > 0
+                     ? std::ceil(dimensions.height)
+                     : (lines.empty() ? 0 : float(int(lines.size()) * lineHeight() + 2 * pad));
+    if (wide > MAX_PICTURE_SIDE || high > MAX_PICTURE_SIDE) {
+        logPrint(LOG_WARN, TAG, "label picture %.0fx%.0f cut to %d pixels a side", wide, high,
+                 MAX_PICTURE_SIDE);
+    }
+    int width = int(std::min(wide, float(MAX_PICTURE_SIDE)));
+    int height = int(std::min(high, float(MAX_PICTURE_SIDE)));
     Canvas canvas(width, height);
     if (source == Source::BITMAP) {
         paintBitmap(lines, canvas);

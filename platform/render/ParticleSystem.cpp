@@ -20,6 +20,8 @@ namespace {
 
 const char* const TAG = "pl.render";
 constexpr float PI = 3.14159265358979f;
+// Far above any effect's count; a larger "maxParticles" is a broken file, not a wish.
+constexpr int MAX_PARTICLES = 10000;
 
 float radians(float degrees) {
     return degrees * PI / 180;
@@ -107,7 +109,9 @@ std::vector<unsigned char> inflateIfCompressed(const std::vector<unsigned char>&
 
 ParticleSettings ParticleSettings::fromDictionary(const ValueMap& plist) {
     ParticleSettings s;
-    s.totalParticles = int(number(plist, "maxParticles", float(s.totalParticles)));
+    float count = number(plist, "maxParticles", float(s.totalParticles));
+    // Held in range before the conversion; not-a-number counts as none.
+    s.totalParticles = count > 0 ? int(std::min(count, float(MAX_PARTICLES) + 1)) : 0;
     s.duration = number(plist, "duration", s.duration);
     s.life = number(plist, "particleLifespan", s.life);
     s.lifeVar = number(plist, "particleLifespanVariance", s.lifeVar);
@@ -242,7 +246,11 @@ bool ParticleSystem::loadTexture(const ValueMap& plist, const std::string& folde
 
 void ParticleSystem::setSettings(const ParticleSettings& value) {
     settings = value;
-    settings.totalParticles = std::max(0, settings.totalParticles);
+    if (settings.totalParticles > MAX_PARTICLES) {
+        logPrint(LOG_WARN, TAG, "%d particles asked for; %d kept", settings.totalParticles,
+                 MAX_PARTICLES);
+    }
+    settings.totalParticles = std::clamp(settings.totalParticles, 0, MAX_PARTICLES);
     emissionRate = settings.emissionRate > 0 ? settings.emissionRate
                    : settings.life > 0       ? float(settings.totalParticles) / settings.life
                                              : 0;

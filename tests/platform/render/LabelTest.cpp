@@ -5,6 +5,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Label.h"
 
+#include <cmath>
+
 namespace {
 
 const char* const LATIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -141,4 +143,13 @@ TEST_F(LabelTest, BitmapFontCopiesGlyphsFromItsPage) {
     EXPECT_EQ(pl::Size(11, 8), label->getContentSize());
     ScreenInk screen = drawAlone(label);
     EXPECT_GT(screen.inkCount(), 10);
+}
+
+TEST_F(LabelTest, OutlandishSizesAreRefusedOrCut) {
+    EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", LATIN, 1e9f));
+    EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", LATIN, std::nanf("")));
+    pl::Label* label = pl::Label::createWithTTF("x", LATIN, 12, pl::Size(1e12f, 8));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(pl::Size(4096, 8), label->getContentSize());
+    EXPECT_TRUE(pl::LogCapture::contains("label picture 999999995904x8 cut to 4096 pixels a side"));
 }

@@ -173,3 +173,14 @@ TEST_F(ParticleSystemTest, MissingFileOrBrokenTextureGivesNullAndALogLine) {
     EXPECT_TRUE(
         pl::LogCapture::contains("the particle texture \"embedded_red.png\" cannot be decoded"));
 }
+
+TEST_F(ParticleSystemTest, AnOutlandishCountIsHeldToTheLimit) {
+    pl::ParticleSystem* system = pl::ParticleSystem::createWithTotalParticles(0);
+    pl::ValueMap plist;
+    plist["maxParticles"] = pl::Value(1e12);
+    plist["particleLifespan"] = pl::Value(std::nan(""));
+    ASSERT_TRUE(system->initWithDictionary(plist, ""));
+    EXPECT_EQ(10000, system->getTotalParticles());
+    EXPECT_TRUE(pl::LogCapture::contains("10001 particles asked for; 10000 kept"));
+    EXPECT_FLOAT_EQ(0, system->getEmissionRate());
+}
