@@ -4,12 +4,11 @@
 #include "platform/base/Random.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PropertyList.h"
+#include "platform/render/Compression.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,57 +51,6 @@ Color4F spread(const Color4F& value, const Color4F& variance) {
     auto channel = [](float v, float var) { return std::clamp(spread(v, var), 0.f, 1.f); };
     return {channel(value.r, variance.r), channel(value.g, variance.g),
             channel(value.b, variance.b), channel(value.a, variance.a)};
-}
-
-std::vector<unsigned char> decodeBase64(const std::string& text) {
-    std::vector<unsigned char> out;
-    unsigned bits = 0;
-    int count = 0;
-    for (char c : text) {
-        int value = c >= 'A' && c <= 'Z'   ? c - 'A'
-                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                    : c >= '0' && c <= '9' ? c - '0' + 52
-                    : c == '+'             ? 62
-                    : c == '/'             ? 63
-                                           : -1;
-        if (value < 0) {
-            continue;
-        }
-        bits = (bits << 6) | unsigned(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<unsigned char>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// Inflates gzip or zlib data; bytes that are neither come back unchanged (an image stored
-// without compression). Empty when the stream is broken.
-std::vector<unsigned char> inflateIfCompressed(const std::vector<unsigned char>& data) {
-    bool gzip = data.size() > 2 && data[0] == 0x1F && data[1] == 0x8B;
-    bool zlib = data.size() > 2 && (data[0] & 0x0F) == 8 && ((data[0] << 8) | data[1]) % 31 == 0;
-    if (!gzip && !zlib) {
-        return data;
-    }
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) {
-        return {};
-    }
-    std::vector<unsigned char> out;
-    unsigned char chunk[16384];
-    stream.next_in = const_cast<unsigned char*>(data.data());
-    stream.avail_in = uInt(data.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.insert(out.end(), chunk, chunk + (sizeof(chunk) - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : std::vector<unsigned char>();
 }
 
 } // namespace
