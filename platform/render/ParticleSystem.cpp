@@ -140,6 +140,11 @@ bool ParticleSystem::initWithDictionary(const ValueMap& plist, const std::string
     ParticleSettings loaded = ParticleSettings::fromDictionary(plist);
     initWithSettings(loaded);
     setPosition(loaded.sourcePosition);
+    auto type = plist.find("positionType");
+    int positionIndex = type == plist.end() ? 0 : type->second.asInt();
+    positionType = positionIndex == 1   ? PositionType::RELATIVE
+                   : positionIndex == 2 ? PositionType::GROUPED
+                                        : PositionType::FREE;
     return true;
 }
 
@@ -177,6 +182,10 @@ bool ParticleSystem::loadTexture(const ValueMap& plist, const std::string& folde
     }
     std::string embedded = read("textureImageData");
     if (embedded.empty()) {
+        if (!name.empty()) {
+            logPrint(LOG_WARN, TAG, "no particle texture \"%s\"; the particles draw untextured",
+                     name.c_str());
+        }
         return true;
     }
     std::vector<unsigned char> bytes = inflateIfCompressed(decodeBase64(embedded));

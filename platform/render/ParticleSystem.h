@@ -70,7 +70,8 @@ struct ParticleSettings {
 // from its parent. Random draws come from pl::Random, so a seeded run repeats exactly.
 //
 // Position types: FREE particles stay where they were emitted in the world when the node moves;
-// RELATIVE ones stay put in the parent's space; GROUPED ones move with the node.
+// RELATIVE ones stay put in the parent's space; GROUPED ones move with the node. A plist may
+// give it as "positionType" (0 free, 1 relative, 2 grouped); free otherwise.
 class ParticleSystem : public Node {
 public:
     enum class PositionType { FREE, RELATIVE, GROUPED };

@@ -23,6 +23,7 @@ class Texture2D;
 // of one third each way. Setting a source (init, or a reload of an existing sprite) makes the
 // content size the source's original size and resets the cap insets to those given; position,
 // scale, tag, name, children and the nine-slice switch are kept. The anchor is the centre.
+// A trimmed sprite-sheet frame shows its trimmed rectangle, whose size is then the original.
 class Scale9Sprite : public Node {
 public:
     enum class State { NORMAL, GRAY };

@@ -159,6 +159,10 @@ TEST_F(ParticleSystemTest, MissingKeysTakeTheDefaults) {
     EXPECT_FLOAT_EQ(16, s.startSize);
     EXPECT_FLOAT_EQ(2.5f, system->getEmissionRate());
     EXPECT_EQ(pl::BlendFunc::ALPHA_PREMULTIPLIED, system->getBlendFunc());
+    EXPECT_EQ(pl::ParticleSystem::PositionType::GROUPED, system->getPositionType());
+    EXPECT_EQ(nullptr, system->getTexture());
+    EXPECT_TRUE(pl::LogCapture::contains(
+        "no particle texture \"gone.png\"; the particles draw untextured"));
     step(600);
     EXPECT_TRUE(system->isActive());
     EXPECT_GE(system->getParticleCount(), 4);
