@@ -9,7 +9,9 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/render/Layer.h"
+#include "platform/render/Scale9Sprite.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
 
 namespace {
 
@@ -45,6 +47,23 @@ pl::Vec2 worldPositionOf(const pl::Node* node) {
 
 // A new plain node like `child`: a sprite from the same whole texture with its blend function, a
 // gradient or colour layer with its size and colours. Null for any other kind.
+// A nine-slice sprite made from the same texture (as a whole) with the same cap insets, size and
+// nine-slice switch.
+pl::Scale9Sprite* copyNineSlice(pl::Scale9Sprite* source) {
+    pl::Scale9Sprite* copy = pl::Scale9Sprite::create();
+    if (!copy) {
+        return nullptr;
+    }
+    if (pl::Texture2D* texture = source->getTexture()) {
+        pl::Rect whole(pl::Vec2::ZERO, texture->getContentSize());
+        copy->initWithTexture(texture, whole, false, source->getCapInsets());
+    }
+    copy->setCapInsets(source->getCapInsets());
+    copy->setScale9Enabled(source->isScale9Enabled());
+    copy->setContentSize(source->getContentSize());
+    return copy;
+}
+
 pl::Node* newPlainNodeLike(pl::Node* child) {
     if (auto* gradient = dynamic_cast<pl::LayerGradient*>(child)) {
         pl::LayerGradient* copy = pl::LayerGradient::create(
@@ -59,6 +78,9 @@ pl::Node* newPlainNodeLike(pl::Node* child) {
         return pl::LayerColor::create(pl::Color4B(layer->getColor(), layer->getOpacity()),
                                       layer->getContentSize().width,
                                       layer->getContentSize().height);
+    }
+    if (auto* slices = dynamic_cast<pl::Scale9Sprite*>(child)) {
+        return copyNineSlice(slices);
     }
     if (auto* sprite = dynamic_cast<pl::Sprite*>(child)) {
         pl::Sprite* copy = sprite->getTexture()

@@ -5,6 +5,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Layer.h"
+#include "platform/render/Scale9Sprite.h"
 #include "platform/render/Sprite.h"
 #include "tests/framework/KXTestNode.h"
 #include "tests/support/PlatformFixture.h"
@@ -241,6 +242,28 @@ TEST_F(KXNodeServices, CloneSubNodesCopiesFrameworkChildrenAndOnRequestPlainOnes
     EXPECT_EQ(gradientCopy->getEndOpacity(), 8);
     EXPECT_EQ(gradientCopy->getVector(), Vec2(1, 0));
     EXPECT_FALSE(gradientCopy->isVisible());
+}
+
+TEST_F(KXNodeServices, CloneSubNodesCopiesNineSliceSpritesWithTheirInsetsSizeAndSwitch) {
+    KXTestNode* source = addNode(scene(), Vec2(0, 0));
+    pl::Scale9Sprite* slices = pl::Scale9Sprite::create();
+    slices->setCapInsets(pl::Rect(4, 5, 6, 7));
+    slices->setScale9Enabled(false);
+    slices->setContentSize(pl::Size(90, 30));
+    slices->setPosition(Vec2(3, 4));
+    source->addChild(slices, 6, 9);
+
+    auto* all = static_cast<KXTestNode*>(source->clone(false, true));
+    auto* copy = dynamic_cast<pl::Scale9Sprite*>(all->getChildByTag(9));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, slices);
+    EXPECT_EQ(copy->getCapInsets(), pl::Rect(4, 5, 6, 7));
+    EXPECT_FALSE(copy->isScale9Enabled());
+    EXPECT_EQ(copy->getContentSize(), pl::Size(90, 30));
+    EXPECT_EQ(copy->getPosition(), Vec2(3, 4));
+    EXPECT_EQ(copy->getLocalZOrder(), 6);
+    auto* frameworkOnly = static_cast<KXTestNode*>(source->clone(false, false));
+    EXPECT_EQ(frameworkOnly->getChildByTag(9), nullptr);
 }
 
 TEST_F(KXNodeServices, FollowingTracksOnlyWhileBothNodesRun) {
