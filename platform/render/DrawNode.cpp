@@ -130,6 +130,24 @@ void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, cons
     addTriangle(p1, p2, p3, toBytes(color));
 }
 
+void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
+                              int segments, const Color4F& color) {
+    drawCubicBezier(origin, origin.lerp(control, 2.f / 3), destination.lerp(control, 2.f / 3),
+                    destination, segments, color);
+}
+
+void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
+                               const Vec2& destination, int segments, const Color4F& color) {
+    int count = std::clamp(segments, 1, 4096);
+    std::vector<Vec2> points;
+    for (int i = 0; i <= count; ++i) {
+        float t = float(i) / float(count), u = 1 - t;
+        points.push_back(origin * (u * u * u) + control1 * (3 * u * u * t) +
+                         control2 * (3 * u * t * t) + destination * (t * t * t));
+    }
+    drawPoly(points.data(), int(points.size()), false, color);
+}
+
 void DrawNode::clear() {
     triangles.clear();
     lines.clear();

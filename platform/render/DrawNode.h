@@ -48,6 +48,11 @@ public:
     void drawSolidCircle(const Vec2& center, float radius, float angle, int segments,
                          const Color4F& color);
     void drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color);
+    // Curves as `segments` straight lines.
+    void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
+                        int segments, const Color4F& color);
+    void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
+                         const Vec2& destination, int segments, const Color4F& color);
     void clear();
 
     void setLineWidth(float width) { lineWidth = width; }

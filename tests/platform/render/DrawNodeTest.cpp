@@ -69,6 +69,12 @@ TEST_F(DrawNodeTest, PrimitivesInkWhereTheyAreAndNowhereElse) {
          },
          {{25, 17, true}, {25, 22, true}, {25, 24, false}},
          {7, 17, 43, 23}},
+        {"quadratic curve through its middle at (25, 20)",
+         [](pl::DrawNode* n) {
+             n->drawQuadBezier({10, 10.5f}, {25, 30}, {40, 10.5f}, 30, RED);
+         },
+         {{25, 20, true}, {25, 10, false}},
+         {10, 10, 40, 21}},
         {"polygon with a border",
          [&](pl::DrawNode* n) { n->drawPolygon(square, 4, pl::Color4F(0, 0, 1, 1), 2, RED); },
          {{20, 20, true}, {9, 20, true}, {7, 20, false}},
