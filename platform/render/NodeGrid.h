@@ -49,7 +49,9 @@ private:
 
 // A node whose children, while it has an active grid, are drawn into a picture of its grid
 // rectangle (world space, by default the window) and shown through the grid's tiles. Without an
-// active grid it draws like a plain node. Engine (GL) thread only.
+// active grid it draws like a plain node. The picture has one pixel per design unit, so on a
+// frame larger than the design the children show at design resolution while a grid runs.
+// Engine (GL) thread only.
 class NodeGrid : public Node {
 public:
     static NodeGrid* create();
