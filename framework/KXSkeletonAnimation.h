@@ -107,12 +107,16 @@ public:
     // size and the bone's local rotation; false (outputs untouched) when the slot is missing.
     bool getSlotInfo(const char* slotName, pl::Vec2& anchor, pl::Vec2& position, pl::Size& size,
                      float& rotation) const;
+    bool getSlotInfo(const pl::Slot* slot, pl::Vec2& anchor, pl::Vec2& position, pl::Size& size,
+                     float& rotation) const;
     pl::Vec2 getSlotPosition(const char* slotName) const;
     pl::Vec2 getSlotPosition(const pl::Slot* slot) const;
     pl::Vec2 getBonePosition(const char* boneName) const;
     pl::Vec2 getBonePosition(const pl::Bone* bone) const;
     pl::Vec2 getSlotWorldPosition(const char* slotName) const;
+    pl::Vec2 getSlotWorldPosition(const pl::Slot* slot) const;
     pl::Vec2 getBoneWorldPosition(const char* boneName) const;
+    pl::Vec2 getBoneWorldPosition(const pl::Bone* bone) const;
     void setSlotOpacity(const char* slotName, std::uint8_t opacity);
     void setSlotOpacity(pl::Slot* slot, std::uint8_t opacity);
     // 255 when the slot is missing.

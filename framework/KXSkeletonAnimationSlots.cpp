@@ -90,8 +90,16 @@ pl::Vec2 KXSkeletonAnimation::getSlotWorldPosition(const char* slotName) const {
     return convertToWorldSpace(getSlotPosition(slotName));
 }
 
+pl::Vec2 KXSkeletonAnimation::getSlotWorldPosition(const pl::Slot* slot) const {
+    return convertToWorldSpace(getSlotPosition(slot));
+}
+
 pl::Vec2 KXSkeletonAnimation::getBoneWorldPosition(const char* boneName) const {
     return convertToWorldSpace(getBonePosition(boneName));
+}
+
+pl::Vec2 KXSkeletonAnimation::getBoneWorldPosition(const pl::Bone* bone) const {
+    return convertToWorldSpace(getBonePosition(bone));
 }
 
 // --- Slot opacity and fades

@@ -1,5 +1,6 @@
 #include "framework/KXSkeletonAnimation.h"
 
+#include "platform/engine/Node.h"
 #include "platform/render/Image.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
@@ -109,6 +110,23 @@ TEST_F(KXSkeletonTextures, AMissingImageChangesNothing) {
     EXPECT_EQ(frameworkLog().size(), 2u);
     kid->setSlotTexture("none", loaded("patch.png"), false);
     EXPECT_EQ(loaded("patch.png")->getReferenceCount(), 2u);
+}
+
+// A node bound to a slot texture follows the texture that replaces it, and nothing is left
+// pointing at the one that went.
+TEST_F(KXSkeletonTextures, ANodeOnAReplacedSlotTextureFollowsTheNewOne) {
+    kid->setSlotTexture("badge", loaded("patch.png"), false);
+    pl::Node* follower = pl::Node::create();
+    kid->addChild(follower);
+    ASSERT_TRUE(kid->bindNodeToSlotAttachment(follower, "badge", true, true, Vec2::ZERO, 0, 1));
+    kid->setSlotTexture("badge", loaded("dress.png"), false);
+    kid->playAnimation("jump", false, 0);
+    step(60);
+    EXPECT_NEAR(follower->getPosition().y, 150, 1);
+    kid->clearSlotTexture("badge");
+    step(30);
+    EXPECT_NEAR(follower->getPosition().y, 100, 1);
+    kid->removeFromParent();
 }
 
 TEST_F(KXSkeletonTextures, WithoutASetupAttachmentTheShownOneGivesTheGeometry) {
