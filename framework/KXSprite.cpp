@@ -209,9 +209,11 @@ void KXSprite::unloadSpriteTexture() {
         return;
     }
     ++loadRequest;
-    pl::Vec2 anchor = getAnchorPoint();
-    loadLazySpriteTexture();
-    setAnchorPoint(anchor);
+    // The flips too, so that a sprite loaded again shows the way it did.
+    keepingLook([this] {
+        loadLazySpriteTexture();
+        return true;
+    });
 }
 
 // --- Suffix swaps and the disabled state

@@ -69,7 +69,7 @@ public:
     virtual void loadSpriteTexture(const char* file, bool async, bool premultiplied);
     void loadSpriteTextureAddSuffix(const char* separator, const char* suffix, bool async) override;
     void loadSpriteTextureRemoveSuffix(const char* separator, bool async) override;
-    // Shows the placeholder again (the anchor point kept) when loaded.
+    // Shows the placeholder again (anchor point, colour, opacity and flips kept) when loaded.
     void unloadSpriteTexture() override;
     pl::Size getContentScaleSize() override;
     pl::Rect getContentRectInWorld() override;

@@ -2,6 +2,7 @@
 #include "tests/framework/KXNodesFixture.h"
 
 #include "platform/engine/Scene.h"
+#include "platform/render/SpriteFrame.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
 
@@ -159,6 +160,30 @@ TEST_F(KXSpriteTest, AddingASuffixTheNameHasLoadsNothing) {
     sprite->loadSpriteTextureAddSuffix("_", "s", false);
     EXPECT_FALSE(sprite->isSpriteLoaded());
     EXPECT_EQ(sprite->getSpriteFileName(), "a_s.png");
+}
+
+TEST_F(KXSpriteTest, SpriteFrameReloadsByItsNameKeepingTheLook) {
+    ASSERT_TRUE(pl::SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    KXSprite* sprite = KXSprite::createWithSpriteFrameName("green.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isFromSpriteFrame());
+    EXPECT_EQ(sprite->getSpriteFileName(), "green.png");
+    pl::Size frameSize = sprite->getContentSize();
+    sprite->setAnchorPoint(pl::Vec2(1, 1));
+    sprite->setFlippedY(true);
+
+    sprite->unloadSpriteTexture();
+    EXPECT_FALSE(sprite->isSpriteLoaded());
+    sprite->loadSpriteTexture(true);
+    EXPECT_TRUE(sprite->isSpriteLoaded());
+    EXPECT_EQ(sprite->getContentSize(), frameSize);
+    EXPECT_EQ(sprite->getAnchorPoint(), pl::Vec2(1, 1));
+    EXPECT_TRUE(sprite->isFlippedY());
+
+    sprite->setSpriteFileName("no such frame");
+    sprite->unloadSpriteTexture();
+    sprite->loadSpriteTexture(false);
+    EXPECT_FALSE(sprite->isSpriteLoaded());
 }
 
 TEST_F(KXSpriteTest, MissingFileGivesNoSprite) {
