@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Scale9Sprite.h"
+#include "platform/render/SpriteFrame.h"
 #include "platform/render/Texture2D.h"
 
 #include <functional>
@@ -16,18 +17,24 @@ const pl::Color4B BLUE(0, 0, 255, 255);
 const pl::Color4B WHITE(255, 255, 255, 255);
 const pl::Color4B GREY(128, 128, 128, 255);
 
-// 6 x 6 pixels, rows top first: 2 x 2 corners red (top left), green (top right), blue (bottom
-// left) and white (bottom right) around grey edges and centre.
-pl::Texture2D* cornersTexture() {
+// The picture: 6 x 6 pixels, rows top first, 2 x 2 corners red (top left), green (top right),
+// blue (bottom left) and white (bottom right) around grey edges and centre.
+pl::Color4B cornerPixel(int x, int y) {
+    bool left = x < 2, right = x >= 4, top = y < 2, bottom = y >= 4;
+    return top && left       ? RED
+           : top && right    ? GREEN
+           : bottom && left  ? BLUE
+           : bottom && right ? WHITE
+                             : GREY;
+}
+
+// The picture as a texture, or turned clockwise as sprite sheets store rotated frames: the
+// picture's top-left pixel at the texture's top right.
+pl::Texture2D* cornersTexture(bool rotated = false) {
     std::vector<unsigned char> bytes;
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
-            bool left = x < 2, right = x >= 4, top = y < 2, bottom = y >= 4;
-            pl::Color4B c = top && left       ? RED
-                            : top && right    ? GREEN
-                            : bottom && left  ? BLUE
-                            : bottom && right ? WHITE
-                                              : GREY;
+            pl::Color4B c = rotated ? cornerPixel(y, 5 - x) : cornerPixel(x, y);
             bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
         }
     }
@@ -43,10 +50,17 @@ pl::Texture2D* cornersTexture() {
 class Scale9SpriteTest : public RenderFixture {
 protected:
     // A 30 x 20 nine-slice with its lower-left corner at (10, 10) on the screen.
-    pl::Scale9Sprite* addStretched() {
+    pl::Scale9Sprite* addStretched(bool fromRotatedFrame = false) {
         pl::Scale9Sprite* sprite = pl::Scale9Sprite::create();
-        EXPECT_TRUE(sprite->initWithTexture(cornersTexture(), pl::Rect(0, 0, 6, 6), false,
-                                            pl::Rect(2, 2, 2, 2)));
+        const pl::Rect rect(0, 0, 6, 6), insets(2, 2, 2, 2);
+        if (fromRotatedFrame) {
+            EXPECT_TRUE(sprite->initWithSpriteFrame(
+                pl::SpriteFrame::createWithTexture(cornersTexture(true), rect, true, pl::Vec2::ZERO,
+                                                   rect.size),
+                insets));
+        } else {
+            EXPECT_TRUE(sprite->initWithTexture(cornersTexture(), rect, false, insets));
+        }
         sprite->setAnchorPoint(pl::Vec2::ZERO);
         sprite->setPosition(10, 10);
         sprite->setContentSize(pl::Size(30, 20));
@@ -56,25 +70,29 @@ protected:
 };
 
 TEST_F(Scale9SpriteTest, StretchingKeepsTheCornersAndStretchesEdgesAndCentre) {
-    pl::Scale9Sprite* sprite = addStretched();
-    EXPECT_EQ(pl::Size(6, 6), sprite->getOriginalSize());
-    EXPECT_EQ(9u, sprite->getQuads().size());
-    drawFrame();
-    struct Probe {
-        int x, y;
-        pl::Color4B color;
-    };
-    const Probe probes[] = {
-        {10, 10, BLUE},          {11, 11, BLUE},
-        {38, 10, WHITE},         {39, 11, WHITE},
-        {10, 28, RED},           {11, 29, RED},
-        {38, 29, GREEN},         {12, 12, GREY},
-        {37, 27, GREY},          {25, 20, GREY},
-        {25, 10, GREY},          {10, 20, GREY},
-        {9, 10, {0, 0, 0, 255}}, {40, 29, {0, 0, 0, 255}},
-    };
-    for (const Probe& p : probes) {
-        EXPECT_TRUE(colorNear(screenPixel(p.x, p.y), p.color)) << p.x << ", " << p.y;
+    for (bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated ? "from a rotated frame" : "from a texture");
+        scene()->removeAllChildren();
+        pl::Scale9Sprite* sprite = addStretched(rotated);
+        EXPECT_EQ(pl::Size(6, 6), sprite->getOriginalSize());
+        EXPECT_EQ(9u, sprite->getQuads().size());
+        drawFrame();
+        struct Probe {
+            int x, y;
+            pl::Color4B color;
+        };
+        const Probe probes[] = {
+            {10, 10, BLUE},          {11, 11, BLUE},
+            {38, 10, WHITE},         {39, 11, WHITE},
+            {10, 28, RED},           {11, 29, RED},
+            {38, 29, GREEN},         {12, 12, GREY},
+            {37, 27, GREY},          {25, 20, GREY},
+            {25, 10, GREY},          {10, 20, GREY},
+            {9, 10, {0, 0, 0, 255}}, {40, 29, {0, 0, 0, 255}},
+        };
+        for (const Probe& p : probes) {
+            EXPECT_TRUE(colorNear(screenPixel(p.x, p.y), p.color)) << p.x << ", " << p.y;
+        }
     }
 }
 
