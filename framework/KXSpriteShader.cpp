@@ -133,8 +133,11 @@ void KXSpriteShader::onDraw(const pl::Mat4&, std::uint32_t) {
     if (grayEnabled || !programState) {
         return;
     }
-    if (maskTexture && maskLocation != -1) {
-        programState->setUniformTexture(maskLocation, maskTexture);
+    // Without a mask of its own the sprite is its own mask, rather than whatever texture a
+    // draw before left on the sampler's unit.
+    pl::Texture2D* mask = maskTexture ? maskTexture : texture;
+    if (mask && maskLocation != -1) {
+        programState->setUniformTexture(maskLocation, mask);
     }
     onDrawBindParameters(programState);
 }

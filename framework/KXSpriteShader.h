@@ -53,7 +53,8 @@ public:
     // The cached program or null; never compiles.
     static pl::GLProgram* getShader(const std::string& name);
 
-    // Holds a reference on the texture; null takes the mask away.
+    // Holds a reference on the texture; null takes the mask away (the sprite's own texture
+    // then stands in for it).
     void setMaskTexture(pl::Texture2D* texture);
     pl::Texture2D* getMaskTexture() const { return maskTexture; }
 

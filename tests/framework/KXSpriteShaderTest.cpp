@@ -6,6 +6,7 @@
 #include "platform/render/Layer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/TextureCache.h"
 
 #include <algorithm>
 #include <array>
@@ -186,6 +187,14 @@ TEST_F(KXSpriteShaderTest, HslBlendsShowThePlainTextureWhereTheMaskIsTransparent
         EXPECT_TRUE(colorNear(ink.at(4, 6), kBase, 1)) << c.name;
         EXPECT_TRUE(colorNear(ink.at(4, 1), bytes(toRgb(c.hsl)), 2)) << c.name;
     }
+}
+
+TEST_F(KXSpriteShaderTest, MaskBlendWithoutAMaskTextureStillDraws) {
+    auto* sprite = shaderSprite<KXSpriteShaderHue>(solidTexture(8, 8, kBase));
+    sprite->setMaskTexture(pl::TextureCache::getInstance().addImage("missing.png"));
+    EXPECT_EQ(sprite->getMaskTexture(), nullptr);
+    // The sprite stands in for its missing mask: its hue is its own.
+    EXPECT_TRUE(colorNear(drawAndCapture().at(4, 4), kBase, 2));
 }
 
 TEST_F(KXSpriteShaderTest, ColorHslRecoloursWithTheMaskColourAndScales) {
