@@ -4,6 +4,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/render/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -34,8 +35,10 @@ std::string field(const std::string& line, const std::string& key) {
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// Held within a million either way, so that broken files cannot overflow the layout sums.
 int number(const std::string& line, const std::string& key) {
-    return std::atoi(field(line, key).c_str());
+    long value = std::strtol(field(line, key).c_str(), nullptr, 10);
+    return int(std::clamp(value, -1000000L, 1000000L));
 }
 
 bool startsWith(const std::string& line, const char* word) {

@@ -466,6 +466,27 @@ void Label::paintTrueType(const std::vector<Line>& lines, Canvas& canvas) const 
     }
 }
 
+// Copies a glyph's pixels from its page over the canvas, with the pen at `penX` and the top of
+// the line at `lineTop`; only the part inside the canvas is visited.
+void Label::blitGlyph(const Image& page, const BitmapFont::Glyph& glyph, int penX, int lineTop,
+                      Canvas& canvas) const {
+    int left = penX + glyph.xOffset, top = lineTop + glyph.yOffset;
+    int x0 = std::max(0, -left), y0 = std::max(0, -top);
+    int x1 = std::min(glyph.width, canvas.width - left);
+    int y1 = std::min(glyph.height, canvas.height - top);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            Color4B texel =
+                page.getPixel(glyph.x + int(imageOffset.x) + x, glyph.y + int(imageOffset.y) + y);
+            unsigned char* p = &canvas.rgba[(std::size_t(top + y) * canvas.width + left + x) * 4];
+            p[0] = over(texel.r, p[0], texel.a);
+            p[1] = over(texel.g, p[1], texel.a);
+            p[2] = over(texel.b, p[2], texel.a);
+            p[3] = over(texel.a, p[3], texel.a);
+        }
+    }
+}
+
 void Label::paintBitmap(const std::vector<Line>& lines, Canvas& canvas) const {
     int top = firstLineTop(lines.size(), canvas.height);
     for (const Line& line : lines) {
@@ -473,20 +494,8 @@ void Label::paintBitmap(const std::vector<Line>& lines, Canvas& canvas) const {
         for (char32_t code : line.text) {
             const BitmapFont::Glyph* glyph = bitmapFont->glyph(code);
             const Image* page = glyph ? bitmapFont->page(glyph->page) : nullptr;
-            for (int y = 0; page && y < glyph->height; ++y) {
-                for (int x = 0; x < glyph->width; ++x) {
-                    int cx = pen + glyph->xOffset + x, cy = top + glyph->yOffset + y;
-                    if (cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height) {
-                        continue;
-                    }
-                    Color4B texel = page->getPixel(glyph->x + int(imageOffset.x) + x,
-                                                   glyph->y + int(imageOffset.y) + y);
-                    unsigned char* p = &canvas.rgba[(std::size_t(cy) * canvas.width + cx) * 4];
-                    p[0] = over(texel.r, p[0], texel.a);
-                    p[1] = over(texel.g, p[1], texel.a);
-                    p[2] = over(texel.b, p[2], texel.a);
-                    p[3] = over(texel.a, p[3], texel.a);
-                }
+            if (page) {
+                blitGlyph(*page, *glyph, pen, top, canvas);
             }
             pen += glyph ? glyph->xAdvance : 0;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Node.h"
+#include "platform/render/BitmapFont.h"
 #include "platform/render/RenderTypes.h"
 
 #include <memory>
@@ -9,8 +10,8 @@
 
 namespace pl {
 
-class BitmapFont;
 class FontFace;
+class Image;
 class Texture2D;
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
@@ -128,6 +129,8 @@ private:
     int padding() const;
     void paintTrueType(const std::vector<Line>& lines, Canvas& canvas) const;
     void paintBitmap(const std::vector<Line>& lines, Canvas& canvas) const;
+    void blitGlyph(const Image& page, const BitmapFont::Glyph& glyph, int penX, int lineTop,
+                   Canvas& canvas) const;
     int lineStartX(const Line& line, int canvasWidth) const;
     int firstLineTop(std::size_t lines, int canvasHeight) const;
     int lineHeight() const;

@@ -22,7 +22,7 @@ const char* const TAG = "pl.render";
 // The top bits of a tile id hold its flips.
 constexpr std::uint32_t GID_MASK = 0x1FFFFFFF;
 // More tiles than any map of the game; a larger size is a broken file.
-constexpr long long MAX_TILES = 1 << 22;
+constexpr long long MAX_TILES = 1 << 18;
 
 using tinyxml2::XMLElement;
 
@@ -87,7 +87,8 @@ void TiledMapLayer::build(const std::vector<TileSet>& sets, const Size& tileSize
                     set = &candidate;
                 }
             }
-            if (gid == 0 || !set || !set->texture || set->tileWidth <= 0 || set->tileHeight <= 0) {
+            if (gid == 0 || !set || !set->texture || set->tileWidth <= 0 || set->tileHeight <= 0 ||
+                set->tileWidth + set->spacing <= 0 || set->tileHeight + set->spacing <= 0) {
                 continue;
             }
             int wide = set->texture->getPixelsWide(), high = set->texture->getPixelsHigh();

@@ -153,3 +153,11 @@ TEST_F(LabelTest, OutlandishSizesAreRefusedOrCut) {
     EXPECT_EQ(pl::Size(4096, 8), label->getContentSize());
     EXPECT_TRUE(pl::LogCapture::contains("label picture 999999995904x8 cut to 4096 pixels a side"));
 }
+
+TEST_F(LabelTest, BrokenBitmapFontNumbersStayInsideThePicture) {
+    pl::Label* label = pl::Label::createWithBMFont(GAME_FIXTURES_DIR "/nodes/broken.fnt", "010");
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(pl::Size(13, 8), label->getContentSize());
+    // Glyph "0" lies off its page and glyph "1" names no page: nothing to draw, no crash.
+    EXPECT_EQ(0, drawAlone(label).inkCount());
+}
