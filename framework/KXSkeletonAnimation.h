@@ -126,7 +126,9 @@ public:
     void slotFadeTo(const char* slotName, float duration, std::uint8_t opacity);
     void slotFadeTo(pl::Slot* slot, float duration, std::uint8_t opacity);
     void slotFadeIn(const char* slotName, float duration);
+    void slotFadeIn(pl::Slot* slot, float duration);
     void slotFadeOut(const char* slotName, float duration);
+    void slotFadeOut(pl::Slot* slot, float duration);
     // The alpha stays where the fade left it.
     void stopSlotFadeTo(const char* slotName);
     void stopSlotFadeTo(const pl::Slot* slot);
@@ -136,6 +138,8 @@ public:
     // reference while bound; one without a parent is skipped until it has one.
     bool bindNodeToBone(pl::Node* node, const char* boneName, const pl::Vec2& offset,
                         bool followRotation, float rotationOffset, bool followScale, float scale);
+    bool bindNodeToBone(pl::Node* node, pl::Bone* bone, const pl::Vec2& offset, bool followRotation,
+                        float rotationOffset, bool followScale, float scale);
     // Follows a region attachment of the slot: the named one, else the one shown, else the
     // setup one.
     bool bindNodeToSlotAttachment(pl::Node* node, const char* slotName, const char* attachmentName,

@@ -139,8 +139,16 @@ void KXSkeletonAnimation::slotFadeIn(const char* slotName, float duration) {
     slotFadeTo(slotName, duration, 255);
 }
 
+void KXSkeletonAnimation::slotFadeIn(pl::Slot* slot, float duration) {
+    slotFadeTo(slot, duration, 255);
+}
+
 void KXSkeletonAnimation::slotFadeOut(const char* slotName, float duration) {
     slotFadeTo(slotName, duration, 0);
+}
+
+void KXSkeletonAnimation::slotFadeOut(pl::Slot* slot, float duration) {
+    slotFadeTo(slot, duration, 0);
 }
 
 void KXSkeletonAnimation::stopSlotFadeTo(const char* slotName) {
@@ -216,7 +224,13 @@ bool KXSkeletonAnimation::addBinding(pl::Node* node, pl::Bone* bone, const pl::V
 bool KXSkeletonAnimation::bindNodeToBone(pl::Node* node, const char* boneName,
                                          const pl::Vec2& offset, bool followRotation,
                                          float rotationOffset, bool followScale, float scale) {
-    pl::Bone* bone = boneName ? findBone(boneName) : nullptr;
+    return bindNodeToBone(node, boneName ? findBone(boneName) : nullptr, offset, followRotation,
+                          rotationOffset, followScale, scale);
+}
+
+bool KXSkeletonAnimation::bindNodeToBone(pl::Node* node, pl::Bone* bone, const pl::Vec2& offset,
+                                         bool followRotation, float rotationOffset,
+                                         bool followScale, float scale) {
     return addBinding(node, bone, offset, followRotation, rotationOffset, followScale, scale,
                       nullptr);
 }

@@ -2,11 +2,13 @@
 
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tests/framework/KXSkeletonFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using pl::Rect;
@@ -162,6 +164,22 @@ TEST_F(KXSkeletonGeometry, ClonesOfANodeThatLoadedItsOwnData) {
     step(60);
     EXPECT_NEAR(bare->getBonePosition("body").y, 150, 1);
     bare->release();
+}
+
+TEST_F(KXSkeletonGeometry, ANodeOnTheCallersAtlasOwnsItsDataAndItsClonesKeepIt) {
+    std::unique_ptr<pl::Atlas> atlas = pl::Atlas::createFromFile(kidAtlas(), nullptr);
+    ASSERT_NE(atlas, nullptr);
+    KXSkeletonAnimation* owner = KXSkeletonAnimation::createWithFile(kidJson().c_str(), *atlas, 1);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(owner->isOwnsSkeletonData());
+    EXPECT_EQ(owner->getSkeletonDataFile(), "");
+    unsigned int alone = owner->getReferenceCount();
+    // Without file paths the clone cannot go through the cache; it draws the owner's data.
+    auto* copy = static_cast<KXSkeletonAnimation*>(owner->clone(false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(&copy->getSkeletonData(), &owner->getSkeletonData());
+    EXPECT_EQ(owner->getReferenceCount(), alone + 1);
+    EXPECT_EQ(cache().getSkeletonData(kidJson().c_str()), nullptr);
 }
 
 } // namespace

@@ -129,6 +129,17 @@ TEST_F(KXSkeletonTextures, ANodeOnAReplacedSlotTextureFollowsTheNewOne) {
     kid->removeFromParent();
 }
 
+TEST_F(KXSkeletonTextures, AnImageNameTooLongForTheAtlasTextIsRefused) {
+    pl::Texture2D* texture = loaded("patch.png");
+    std::string longName(480, 'n');
+    pl::AttachmentTextureRegistry::getInstance().add(longName, texture);
+    kid->setSlotTexture("body", longName.c_str(), "RGBA8888", false);
+    pl::AttachmentTextureRegistry::getInstance().remove(longName);
+    EXPECT_EQ(shown("body")->getName(), "body");
+    EXPECT_TRUE(logged("name too long"));
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+}
+
 TEST_F(KXSkeletonTextures, WithoutASetupAttachmentTheShownOneGivesTheGeometry) {
     kid->setSlotTexture("badge", loaded("patch.png"), false);
     EXPECT_EQ(shown("badge")->width, 16);
