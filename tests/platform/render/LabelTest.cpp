@@ -161,3 +161,22 @@ TEST_F(LabelTest, BrokenBitmapFontNumbersStayInsideThePicture) {
     // Glyph "0" lies off its page and glyph "1" names no page: nothing to draw, no crash.
     EXPECT_EQ(0, drawAlone(label).inkCount());
 }
+
+TEST_F(LabelTest, NodeColourAndOpacityTintTheTextColour) {
+    pl::Label* label = pl::Label::createWithTTF("M", LATIN, 24);
+    ASSERT_NE(nullptr, label);
+    label->setTextColor(pl::Color4B(255, 255, 0, 255));
+    label->setColor(pl::Color3B(0, 255, 255));
+    ScreenInk screen = drawAlone(label);
+    int green = 0, other = 0;
+    for (const pl::Color4B& c : screen.pixels) {
+        bool inked = c.r > 8 || c.g > 8 || c.b > 8;
+        bool greenOnly = c.g > 8 && c.r <= 8 && c.b <= 8;
+        green += inked && greenOnly ? 1 : 0;
+        other += inked && !greenOnly ? 1 : 0;
+    }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(0, other);
+    label->setOpacity(0);
+    EXPECT_EQ(0, drawAlone(label).inkCount());
+}
