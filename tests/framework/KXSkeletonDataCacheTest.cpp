@@ -108,10 +108,11 @@ TEST_F(KXSkeletonDataCacheTest, FailedLoadsLogTheirLinesAndCacheNothing) {
         }
     }
     // The reader's error comes first, then both paths.
-    std::string readError = frameworkLog().front();
+    std::string line = frameworkLog().front();
+    std::string head = "create spine read skeleton data file error: ";
     std::string tail = ", " + broken + ", " + kidAtlas();
-    ASSERT_GT(readError.size(), tail.size() + 44);
-    EXPECT_EQ(readError.substr(readError.size() - tail.size()), tail);
+    ASSERT_GT(line.size(), head.size() + tail.size()) << "no error text in " << line;
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
 }
 
 TEST_F(KXSkeletonDataCacheTest, TwoThreadsAddingOnePairShareOneEntry) {
