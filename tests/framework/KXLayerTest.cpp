@@ -1,5 +1,6 @@
 #include "framework/KXLayer.h"
 #include "framework/KXSprite.h"
+#include "framework/KXUtils.h"
 #include "tests/framework/KXNodesFixture.h"
 #include "tests/framework/KXTestNode.h"
 
@@ -126,6 +127,28 @@ TEST_F(KXLayerTest, ClipFollowsTheLayersTransform) {
     EXPECT_EQ(box.width(), 10);
     EXPECT_EQ(box.height(), 6);
     expectRect(layer->getScissorRect(), pl::Rect(8, 4, 10, 6));
+}
+
+TEST_F(KXLayerTest, CaptureClipsWithTheLastFramesBoxMovedByTheCaptureOffset) {
+    KXLayer* layer = KXLayer::create();
+    layer->setClipArea(pl::Rect(4, 4, 10, 6), false);
+    layer->addChild(filled(pl::Color4B(255, 0, 0, 255), 64, 48));
+    scene()->addChild(layer);
+    drawFrame();
+
+    KXUtils::s_isCaptureScreen = true;
+    KXUtils::s_isCaptureScreenFrameSize = true;
+    KXUtils::s_isCaptureScreenOffset = pl::Vec2(20, 10);
+    layer->setClipArea(pl::Rect(0, 0, 2, 2), false);
+    ScreenInk::Box box = drawAndCapture().inkBox();
+    KXUtils::s_isCaptureScreen = false;
+    KXUtils::s_isCaptureScreenFrameSize = false;
+    KXUtils::s_isCaptureScreenOffset = pl::Vec2::ZERO;
+    EXPECT_EQ(box.x0, 24);
+    EXPECT_EQ(box.y0, 14);
+    EXPECT_EQ(box.width(), 10);
+    EXPECT_EQ(box.height(), 6);
+    expectRect(layer->getScissorRect(), pl::Rect(4, 4, 10, 6));
 }
 
 TEST_F(KXLayerTest, ProtectedNodeDrawsAboveNegativeChildrenAndBelowTheOthers) {
