@@ -1,0 +1,72 @@
+#include "framework/KXPenSprite.h"
+
+#include "framework/KXCanvas.h"
+
+#include "platform/render/GLProgram.h"
+#include "platform/render/GLProgramState.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
+
+#include <cstddef>
+
+KXPenSprite* KXPenSprite::create(const std::string& file) {
+    auto* sprite = new KXPenSprite();
+    return finish(sprite, sprite->initWithFile(file));
+}
+
+KXPenSprite* KXPenSprite::createWithTexture(pl::Texture2D* texture) {
+    auto* sprite = new KXPenSprite();
+    return finish(sprite, texture && sprite->initWithTexture(texture));
+}
+
+KXPenSprite* KXPenSprite::finish(KXPenSprite* sprite, bool initialised) {
+    if (!initialised) {
+        delete sprite;
+        return nullptr;
+    }
+    if (!KXCanvas::isUseRenderQueueMode()) {
+        sprite->setGLProgram(
+            pl::GLProgramCache::getInstance().getGLProgram(pl::GLProgram::POSITION_TEXTURE_COLOR));
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+void KXPenSprite::draw(pl::Renderer* renderer, const pl::Mat4& transform, std::uint32_t flags) {
+    if (KXCanvas::isUseRenderQueueMode()) {
+        pl::Sprite::draw(renderer, transform, flags);
+    } else {
+        drawNow(renderer, transform);
+    }
+}
+
+void KXPenSprite::drawNow(pl::Renderer* renderer, const pl::Mat4& transform) {
+    if (!texture) {
+        return;
+    }
+    if (programState) {
+        programState->apply(renderer->getProjection(), transform);
+    } else {
+        pl::GLProgram* program =
+            pl::GLProgramCache::getInstance().getGLProgram(pl::GLProgram::POSITION_TEXTURE_COLOR);
+        program->use();
+        program->setUniformsForBuiltins(renderer->getProjection(), transform);
+    }
+    const GLsizei stride = sizeof(pl::V3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const unsigned char*>(&quad.tl);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_POSITION);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_COLOR);
+    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_TEX_COORD);
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, colors));
+    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(pl::V3F_C4B_T2F, texCoords));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    renderer->setBlendFunc(blendFunc);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    renderer->invalidateState();
+}
