@@ -297,6 +297,11 @@ void Label::setMaxLineWidth(float width) {
     refresh();
 }
 
+void Label::setLineBreakWithoutSpace(bool on) {
+    lineBreakWithoutSpace = on;
+    refresh();
+}
+
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
     setAlignment(alignment, vAlignment);
 }
@@ -369,8 +374,9 @@ int Label::padding() const {
     return source == Source::BITMAP ? 0 : std::max(0, getOutlineSize());
 }
 
-// Greedy breaking: a line that would pass `maxWidth` breaks after its last space, or before a
-// CJK character, or (a single long word) before the character that does not fit.
+// Greedy breaking: a line that would pass `maxWidth` breaks before a CJK character, or with
+// breaking without spaces on before the character that does not fit, or else after its last
+// space; a word with no space before it on its line stays whole and passes the width.
 std::vector<Label::Line> Label::breakLines(int maxWidth) const {
     std::vector<Line> lines(1);
     std::size_t breakAt = std::u32string::npos;
@@ -382,11 +388,11 @@ std::vector<Label::Line> Label::breakLines(int maxWidth) const {
             continue;
         }
         int advance = advanceOf(code);
-        bool overflows =
-            maxWidth > 0 && !line.text.empty() && line.width + advance > maxWidth && !isSpace(code);
+        bool breakable = isCjk(code) || lineBreakWithoutSpace || breakAt != std::u32string::npos;
+        bool overflows = breakable && maxWidth > 0 && !line.text.empty() &&
+                         line.width + advance > maxWidth && !isSpace(code);
         if (overflows) {
-            std::size_t cut =
-                isCjk(code) || breakAt == std::u32string::npos ? line.text.size() : breakAt;
+            std::size_t cut = isCjk(code) || lineBreakWithoutSpace ? line.text.size() : breakAt;
             Line next;
             next.text = line.text.substr(cut);
             line.text.erase(cut);

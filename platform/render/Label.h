@@ -74,6 +74,9 @@ public:
     void setWidth(float width) { setDimensions(width, dimensions.height); }
     void setMaxLineWidth(float width);
     float getMaxLineWidth() const { return maxLineWidth; }
+    // On: a long line breaks at whatever character passes the width, not only between words.
+    void setLineBreakWithoutSpace(bool on);
+    bool isLineBreakWithoutSpace() const { return lineBreakWithoutSpace; }
     void setHorizontalAlignment(TextHAlignment alignment);
     TextHAlignment getHorizontalAlignment() const { return hAlignment; }
     void setVerticalAlignment(TextVAlignment alignment);
@@ -148,6 +151,7 @@ private:
     std::shared_ptr<BitmapFont> bitmapFont;
     Size dimensions;
     float maxLineWidth = 0;
+    bool lineBreakWithoutSpace = false;
     TextHAlignment hAlignment = TextHAlignment::LEFT;
     TextVAlignment vAlignment = TextVAlignment::TOP;
     Color4B textColor = Color4B::WHITE;

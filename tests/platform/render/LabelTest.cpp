@@ -112,6 +112,18 @@ TEST_F(LabelTest, LinesBreakAtNewLinesAndBetweenWordsWithinTheWidth) {
     label->setMaxLineWidth(label->getContentSize().width * 0.7f);
     EXPECT_EQ(3u, label->getStringNumLines());
     EXPECT_FLOAT_EQ(oneLine * 3, label->getContentSize().height);
+    // A word wider than the line stays whole unless breaking without spaces is on.
+    label->setMaxLineWidth(0);
+    label->setString("abcdefgh");
+    float word = label->getContentSize().width;
+    label->setMaxLineWidth(word * 0.6f);
+    EXPECT_EQ(1u, label->getStringNumLines());
+    EXPECT_FLOAT_EQ(word, label->getContentSize().width);
+    label->setString("ab abcdefgh");
+    EXPECT_EQ(2u, label->getStringNumLines());
+    label->setLineBreakWithoutSpace(true);
+    EXPECT_GE(label->getStringNumLines(), 3u);
+    EXPECT_LE(label->getContentSize().width, word * 0.6f);
 }
 
 TEST_F(LabelTest, SystemFontsMapToInstalledFacesAndChineseGetsTheCjkFace) {
@@ -123,6 +135,11 @@ TEST_F(LabelTest, SystemFontsMapToInstalledFacesAndChineseGetsTheCjkFace) {
     EXPECT_GT(label->getContentSize().width, 20);
     EXPECT_GT(drawAlone(label).inkCount(), 20);
     EXPECT_EQ(pl::TextHAlignment::LEFT, label->getHorizontalAlignment());
+    // Chinese breaks between any two characters.
+    float two = label->getContentSize().width;
+    label->setString("你好你好你好");
+    label->setMaxLineWidth(two * 1.2f);
+    EXPECT_EQ(3u, label->getStringNumLines());
 }
 
 TEST_F(LabelTest, MissingFontGivesNullAndALogLine) {
