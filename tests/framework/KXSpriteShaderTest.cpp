@@ -17,7 +17,7 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-// The colour conversions the HSL programs are specified with, written out here on the CPU.
+// The colour conversions the HSL programs compute, written out again on the CPU.
 Rgb toHsl(const Rgb& c) {
     double mn = std::min({c[0], c[1], c[2]});
     double mx = std::max({c[0], c[1], c[2]});
