@@ -366,11 +366,15 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, std::uint32
     if (!renderer || particles.empty()) {
         return;
     }
-    Vec2 current = emitterPosition();
+    // FREE and RELATIVE particles keep the place they were emitted from: the emitter's move
+    // since then (world space taken into the node's, or parent space) is taken off.
+    Mat4 toNode = positionType == PositionType::FREE ? getWorldToNodeTransform() : Mat4::IDENTITY;
+    Vec2 current = toNode.transformPoint(emitterPosition());
     quads.clear();
     for (const Particle& p : particles) {
-        // FREE and RELATIVE particles keep the place they were emitted from.
-        Vec2 at = positionType == PositionType::GROUPED ? p.pos : p.pos - (current - p.startPos);
+        Vec2 at = positionType == PositionType::GROUPED
+                      ? p.pos
+                      : p.pos - (current - toNode.transformPoint(p.startPos));
         float half = p.size / 2;
         float turn = -radians(p.rotation);
         float c = std::cos(turn), s = std::sin(turn);

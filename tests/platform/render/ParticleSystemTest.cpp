@@ -102,23 +102,28 @@ TEST_F(ParticleSystemTest, GravityPullsParticlesAlong) {
 TEST_F(ParticleSystemTest, FreeParticlesStayBehindAndGroupedOnesFollow) {
     struct Case {
         pl::ParticleSystem::PositionType type;
+        float scale;
         int inkX; // where the particles show after the node moves from x 20 to x 44
     };
-    const Case cases[] = {{pl::ParticleSystem::PositionType::FREE, 20},
-                          {pl::ParticleSystem::PositionType::RELATIVE, 20},
-                          {pl::ParticleSystem::PositionType::GROUPED, 44}};
+    const Case cases[] = {{pl::ParticleSystem::PositionType::FREE, 1, 20},
+                          {pl::ParticleSystem::PositionType::FREE, 2, 20},
+                          {pl::ParticleSystem::PositionType::RELATIVE, 1, 20},
+                          {pl::ParticleSystem::PositionType::GROUPED, 1, 44}};
     for (const Case& c : cases) {
         scene()->removeAllChildren();
         pl::ParticleSystem* system = addSystem("steady.plist");
         ASSERT_NE(nullptr, system);
         system->setPositionType(c.type);
+        system->setScale(c.scale);
         step(20);
         system->stopSystem();
         system->setPosition(44, 20);
         drawFrame();
         ScreenInk::Box ink = ScreenInk::capture(FRAME_WIDTH, FRAME_HEIGHT).inkBox();
-        EXPECT_EQ(c.inkX - 2, ink.x0) << int(c.type);
-        EXPECT_EQ(c.inkX + 2, ink.x1) << int(c.type);
+        // 4 units wide, times the scale.
+        int half = int(2 * c.scale);
+        EXPECT_EQ(c.inkX - half, ink.x0) << int(c.type) << " at scale " << c.scale;
+        EXPECT_EQ(c.inkX + half, ink.x1) << int(c.type) << " at scale " << c.scale;
     }
 }
 
