@@ -21,6 +21,7 @@ namespace {
 const char* const TAG = "pl.render";
 // The largest texture side every GL ES 2 device takes; bigger label pictures are cut.
 constexpr int MAX_PICTURE_SIDE = 4096;
+constexpr int MAX_SHADOW_BLUR = 16;
 
 // The packaged copies come first; the installed fonts are the fallback.
 const char* const CJK_FONTS[] = {"fonts/DroidSansFallbackFull.ttf",
@@ -111,6 +112,38 @@ struct Label::Canvas {
                 at = std::max(at, glyph.pixels[std::size_t(y) * glyph.width + x]);
             }
         }
+    }
+
+    // A box blur of `radius` pixels, along rows and then along columns.
+    void blur(std::vector<std::uint8_t>& coverage, int radius) const {
+        if (radius <= 0 || coverage.empty()) {
+            return;
+        }
+        auto pass = [&](int count, int length, std::size_t step, std::size_t stride) {
+            std::vector<std::uint8_t> line(static_cast<std::size_t>(length));
+            for (int n = 0; n < count; ++n) {
+                std::uint8_t* first = &coverage[std::size_t(n) * stride];
+                for (int i = 0; i < length; ++i) {
+                    line[std::size_t(i)] = first[std::size_t(i) * step];
+                }
+                // A running sum over the window [i - radius, i + radius], held in the line.
+                unsigned sum = 0;
+                for (int k = 0; k < std::min(radius, length); ++k) {
+                    sum += line[std::size_t(k)];
+                }
+                for (int i = 0; i < length; ++i) {
+                    if (i + radius < length) {
+                        sum += line[std::size_t(i + radius)];
+                    }
+                    if (i - radius - 1 >= 0) {
+                        sum -= line[std::size_t(i - radius - 1)];
+                    }
+                    first[std::size_t(i) * step] = std::uint8_t(sum / unsigned(2 * radius + 1));
+                }
+            }
+        };
+        pass(height, width, 1, std::size_t(width));
+        pass(width, height, std::size_t(width), 1);
     }
 
     // Lays `coverage` (moved by dx, dy pixels) in `color` under what is painted already.
@@ -345,6 +378,7 @@ void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadiu
     shadowEnabled = true;
     shadowColor = color;
     shadowOffset = offset;
+    shadowBlur = std::clamp(blurRadius, 0, MAX_SHADOW_BLUR);
     refresh();
 }
 
@@ -466,7 +500,8 @@ void Label::paintTrueType(const std::vector<Line>& lines, Canvas& canvas) const 
         canvas.underlay(canvas.outline, outlineColor, 0, 0);
     }
     if (shadowEnabled) {
-        const std::vector<std::uint8_t>& shape = outline > 0 ? canvas.outline : canvas.fill;
+        std::vector<std::uint8_t> shape = outline > 0 ? canvas.outline : canvas.fill;
+        canvas.blur(shape, shadowBlur);
         canvas.underlay(shape, shadowColor, wholePixels(shadowOffset.width),
                         -wholePixels(shadowOffset.height));
     }

@@ -89,8 +89,8 @@ public:
     void enableOutline(const Color4B& color, int size = -1);
     int getOutlineSize() const;
     const Color4B& getOutlineColor() const { return outlineColor; }
-    // A hard shadow moved by `offset` (y up) under the text; `blurRadius` is accepted and not
-    // applied.
+    // A shadow of the text's shape moved by `offset` (y up) under it, softened by a box blur of
+    // `blurRadius` pixels (at most 16); it stays inside the label's picture.
     void enableShadow(const Color4B& color = Color4B::BLACK, const Size& offset = Size(2, -2),
                       int blurRadius = 0);
     bool isShadowEnabled() const { return shadowEnabled; }
@@ -160,6 +160,7 @@ private:
     bool shadowEnabled = false;
     Color4B shadowColor = Color4B::BLACK;
     Size shadowOffset;
+    int shadowBlur = 0;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
 
     std::vector<unsigned char> pixels;

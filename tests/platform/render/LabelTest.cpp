@@ -197,3 +197,24 @@ TEST_F(LabelTest, NodeColourAndOpacityTintTheTextColour) {
     label->setOpacity(0);
     EXPECT_EQ(0, drawAlone(label).inkCount());
 }
+
+TEST_F(LabelTest, ShadowLiesUnderTheTextAndItsBlurSpreadsIt) {
+    auto shadowInk = [this](int blur) {
+        pl::Label* label =
+            pl::Label::createWithTTF("I", LATIN, 20, pl::Size(40, 40), pl::TextHAlignment::CENTER,
+                                     pl::TextVAlignment::CENTER);
+        label->setTextColor(pl::Color4B(0, 0, 0, 0));
+        label->enableShadow(pl::Color4B(0, 255, 0, 255), pl::Size(6, -6), blur);
+        return drawAlone(label);
+    };
+    ScreenInk hard = shadowInk(0);
+    ScreenInk soft = shadowInk(3);
+    EXPECT_GT(hard.inkCount(), 10);
+    EXPECT_GT(soft.inkCount(), hard.inkCount());
+    // Moved right and down from where the text is.
+    pl::Label* text = pl::Label::createWithTTF(
+        "I", LATIN, 20, pl::Size(40, 40), pl::TextHAlignment::CENTER, pl::TextVAlignment::CENTER);
+    ScreenInk::Box textBox = drawAlone(text).inkBox();
+    EXPECT_EQ(textBox.x0 + 6, hard.inkBox().x0);
+    EXPECT_EQ(textBox.y0 - 6, hard.inkBox().y0);
+}
