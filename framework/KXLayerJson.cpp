@@ -1,5 +1,6 @@
 #include "framework/KXLayerJson.h"
 
+#include "framework/KXButton.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSkeletonDataCache.h"
 #include "framework/KXSprite.h"
@@ -88,6 +89,14 @@ KXBase* KXLayerJson::getSubBase(const char* name) const {
 
 KXSprite* KXLayerJson::getSubSprite(const char* name) const {
     return castNode<KXSprite>(getSubNode(name));
+}
+
+KXSpriteImageView* KXLayerJson::getSubImageView(const char* name) const {
+    return castNode<KXSpriteImageView>(getSubNode(name));
+}
+
+KXButton* KXLayerJson::getSubButton(const char* name) const {
+    return castNode<KXButton>(getSubNode(name));
 }
 
 KXLayer* KXLayerJson::getSubLayer(const char* name) const {
@@ -266,9 +275,7 @@ pl::Node* KXLayerJson::createJsonNodeByType(const char*, int type, const char* f
     case JsonNodeSprite:
         return KXSprite::create();
     case JsonNodeButton:
-        // Buttons are framework sprites until the button class exists.
-        pl::logPrint(pl::LOG_WARN, TAG, "layout button stands in as a sprite");
-        return KXSprite::create();
+        return KXButton::create();
     case JsonNodeLabel:
     case JsonNodeBMFont:
         return pl::Label::create();

@@ -15,8 +15,10 @@ class ParticleSystem;
 } // namespace pl
 
 class KXActionTimeline;
+class KXButton;
 class KXSkeletonAnimation;
 class KXSprite;
+class KXSpriteImageView;
 
 // The kind of a layout node, shared by both file generations.
 enum JsonNodeType {
@@ -74,6 +76,8 @@ public:
     pl::Node* getSubNode(const char* name) const;
     KXBase* getSubBase(const char* name) const;
     KXSprite* getSubSprite(const char* name) const;
+    KXSpriteImageView* getSubImageView(const char* name) const;
+    KXButton* getSubButton(const char* name) const;
     KXLayer* getSubLayer(const char* name) const;
     pl::Label* getSubLabel(const char* name) const;
     KXSkeletonAnimation* getSubSkeleton(const char* name) const;

@@ -1,5 +1,6 @@
 #include "framework/KXLayerJson1x.h"
 
+#include "framework/KXButton.h"
 #include "framework/KXLayerJsonPreload.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSprite.h"
@@ -342,21 +343,27 @@ void KXLayerJson1x::readImageOptions(const rapidjson::Value& options, pl::Node* 
 }
 
 void KXLayerJson1x::readButtonOptions(const rapidjson::Value& options, pl::Node* node) {
-    // Gap: until the button class exists, its images and pressed effect go onto the framework
-    // sprite that stands in for it; the title waits for the button.
-    KXBase* base = KXBase::convertToKXBase(node);
+    auto* button = dynamic_cast<KXButton*>(node);
+    if (!button) {
+        return;
+    }
     std::string normal = getJsonOptionsPath(options, "normalData");
-    std::string pressed = getJsonOptionsPath(options, "pressedData");
-    std::string disabled = getJsonOptionsPath(options, "disabledData");
     if (!normal.empty()) {
-        base->setNormalFileName(normal.c_str());
+        button->setNormalFileName(normal.c_str());
     }
     if (pl::jsonObject(options, "pressedData")) {
-        base->setSelectedFileName(pressed.c_str());
-        base->noClickMoveEffect();
+        button->setSelectedFileName(getJsonOptionsPath(options, "pressedData").c_str());
+        button->noClickMoveEffect();
     }
+    std::string disabled = getJsonOptionsPath(options, "disabledData");
     if (!disabled.empty()) {
-        base->setDisabledFileName(disabled.c_str());
+        button->setDisabledFileName(disabled.c_str());
+    }
+    if (pl::jsonHasString(options, "text") && pl::jsonHasString(options, "fontName")) {
+        button->setTitle(pl::jsonString(options, "text").c_str(),
+                         pl::jsonString(options, "fontName").c_str(),
+                         pl::jsonFloat(options, "fontSize", 20),
+                         optionsColor(options, "textColorR", "textColorG", "textColorB"));
     }
 }
 

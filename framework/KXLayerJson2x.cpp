@@ -1,6 +1,7 @@
 #include "framework/KXLayerJson2x.h"
 
 #include "framework/KXActionTimeline.h"
+#include "framework/KXButton.h"
 #include "framework/KXLayerJsonPreload.h"
 #include "framework/KXLayerJsonValues.h"
 #include "framework/KXSkeletonAnimation.h"
@@ -178,9 +179,7 @@ pl::Node* KXLayerJson2x::createJsonNodeByType(const char* name, int type, const 
                                               const char* file2, bool horizontal) {
     switch (type) {
     case JsonNodeImageView:
-        // Gap: image views are framework sprites until the image-view class exists.
-        pl::logPrint(pl::LOG_WARN, TAG, "layout image view stands in as a sprite");
-        return cascading(KXSprite::create());
+        return cascading(KXSpriteImageView::create());
     case JsonNodeParticle:
         return cascading(file1 && *file1 ? pl::ParticleSystem::create(file1) : nullptr);
     case JsonNodeLayerJson: {
@@ -401,35 +400,57 @@ pl::Node* KXLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json,
 
 pl::Node* KXLayerJson2x::readJsonNodeOptionsImageView(const rapidjson::Value& json,
                                                       pl::Node* node) {
-    // Gap: size and nine-slice insets wait for the image-view class.
-    return readJsonNodeOptionsSprite(json, node);
+    pl::Node* result = readJsonNodeOptionsSprite(json, node);
+    auto* view = dynamic_cast<KXSpriteImageView*>(result);
+    if (result != node || !view) {
+        return result;
+    }
+    bool hasSize = false;
+    pl::Size size = parseJsonSize(json, "Size", &hasSize);
+    if (hasSize) {
+        view->setContentSize(size);
+    }
+    if (Json_getBool(json, "Scale9Enable", false)) {
+        view->setCapInsets(scale9Insets(json));
+        view->setScale9Enabled(true);
+    }
+    return result;
 }
 
 pl::Node* KXLayerJson2x::readJsonNodeOptionsButton(const rapidjson::Value& json, pl::Node* node) {
     pl::Node* result = readJsonNodeOptionsImageView(json, node);
-    auto* sprite = dynamic_cast<KXSprite*>(result);
-    if (result != node || !sprite) {
+    auto* button = dynamic_cast<KXButton*>(result);
+    if (result != node || !button) {
         return result;
     }
-    // Gap: until the button class exists, the button's normal and pressed images and its
-    // enabled state go onto the framework sprite that stands in for it.
     std::string normal = parseJsonFilePath(json, "NormalFileData");
     std::string pressed = parseJsonFilePath(json, "PressedFileData");
     std::string disabled = parseJsonFilePath(json, "DisabledFileData");
     if (!normal.empty()) {
-        sprite->initWithFile(normal.c_str(), true);
-        sprite->setNormalFileName(normal.c_str());
+        button->initWithFile(normal.c_str(), true);
+        button->setNormalFileName(normal.c_str());
     }
     if (!disabled.empty()) {
-        sprite->setDisabledFileName(disabled.c_str());
+        button->setDisabledFileName(disabled.c_str());
     }
     if (!pressed.empty()) {
-        sprite->setSelectedFileName(pressed.c_str());
+        button->setSelectedFileName(pressed.c_str());
         if (!normal.empty() && normal != pressed) {
-            sprite->noClickMoveEffect();
+            button->noClickMoveEffect();
         }
     }
-    sprite->setEnabled(Json_getBool(json, "DisplayState", true), true);
+    std::string text = pl::jsonString(json, "ButtonText");
+    pl::Color3B color = parseJsonColor(json, "TextColor");
+    auto size = static_cast<float>(pl::jsonInt(json, "FontSize", 14));
+    std::string font = parseJsonFilePath(json, "FontResource");
+    if (!font.empty()) {
+        button->setTitle(text.c_str(), font.c_str(), size, color);
+    } else {
+        button->setTitle(text.c_str());
+        button->setTitleFontSize(size);
+        button->setTitleColor(color);
+    }
+    button->setEnabled(Json_getBool(json, "DisplayState", true), true);
     return result;
 }
 

@@ -1,7 +1,10 @@
 #include "framework/KXLayerJson.h"
+#include "framework/KXButton.h"
 #include "framework/KXLayerJson1x.h"
 #include "framework/KXLayerJson2x.h"
+#include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSprite.h"
+#include "framework/KXSpriteImageView.h"
 #include "tests/framework/KXLayoutFixture.h"
 
 #include "platform/engine/Scene.h"
@@ -325,4 +328,39 @@ TEST_F(LayerJson, LayoutsOfTheAssetPackLoad) {
                       layout->getSubKeyByIndex(i));
         }
     }
+}
+
+TEST_F(LayerJson, ButtonsImageViewsAndSkeletonsTakeTheirKindsMembers) {
+    KXLayerJson* layout = KXLayerJson::create("n5.json");
+    ASSERT_NE(layout, nullptr);
+    KXButton* differ = layout->getSubButton("differ");
+    KXButton* same = layout->getSubButton("same");
+    ASSERT_NE(differ, nullptr);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(layout->getSubImageView("differ"), differ);
+    EXPECT_FALSE(differ->getMoveEffect());
+    EXPECT_TRUE(same->getMoveEffect());
+    EXPECT_EQ(differ->getNormalFileName(), "img/a.png");
+    ASSERT_NE(differ->getTitleControl(), nullptr);
+    EXPECT_EQ(differ->getTitleControl()->getString(), "go");
+    EXPECT_TRUE(differ->isEnabled());
+    EXPECT_FALSE(same->isEnabled());
+
+    KXSpriteImageView* view = layout->getSubImageView("view");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(layout->getSubButton("view"), nullptr);
+    EXPECT_EQ(view->getContentSize(), pl::Size(40, 30));
+    EXPECT_TRUE(view->isScale9Enabled());
+    EXPECT_EQ(view->getCapInsets(), pl::Rect(4, 4, 8, 8));
+
+    // Nodes whose files are missing, and tiled maps, are dropped; the rest is read.
+    for (const char* dropped : {"noParticle", "map", "noKid"}) {
+        EXPECT_EQ(layout->getSubNode(dropped), nullptr) << dropped;
+    }
+    KXSkeletonAnimation* kid = layout->getSubSkeleton("kid");
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(kid->getAnimationActionTag(), 5);
+    pl::Node* standIn = layout->getSubNode("kidStandIn");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(layout->getSubSkeleton("kidStandIn"), nullptr);
 }
