@@ -29,7 +29,10 @@ enum class CanvasUndoType { Clear = 0, Push = 1, Undo = 2, PopFirstAndPush = 3 }
 //
 // Coordinates are the canvas's own space in pixels, origin lower left. Every render is
 // canvasWidth x canvasHeight, anchored at its centre at the canvas's centre (integer halves).
-// Every drawing call leaves the picture updated before it returns, queued or not.
+// Every drawing call leaves the picture updated before it returns, queued or not. An erasing
+// brush erases only strokes stamped straight into the picture (a one-layer brush with neither
+// the stroke render nor smoothing): through the stroke render it erases the empty stroke.
+// A size of 0 or less leaves the canvas without renders: it then draws nothing.
 // Engine (GL) thread only.
 class KXCanvas : public KXLayer {
 public:

@@ -480,3 +480,22 @@ TEST_F(KXCanvasTest, CloneCopiesThePictureWithAnEmptyUndoOfTheSameBound) {
     EXPECT_NE(canvas->getPen(), copy->getPen());
     EXPECT_EQ(pl::Color3B(255, 0, 0), copy->getPen()->getPenColor());
 }
+
+TEST_F(KXCanvasTest, EmptySizeLeavesNoRendersAndDrawsNothing) {
+    pl::LogCapture::start();
+    KXCanvas* canvas = canvasOf(0, 10);
+    EXPECT_TRUE(pl::LogCapture::contains("KXCanvas: no 0x10 render"));
+    pl::LogCapture::stop();
+    ASSERT_NE(nullptr, canvas);
+    EXPECT_EQ(nullptr, canvas->getRender());
+    EXPECT_EQ(nullptr, canvas->getCanvasSprite());
+    penOf(canvas, "stamp1.png", {255, 0, 0});
+    canvas->setEnableUndo(true, 2);
+    stroke(canvas, {{1, 1}, {5, 5}});
+    canvas->clear(1, 0, 0, 1);
+    EXPECT_EQ(nullptr, canvas->getCanvasImageNew());
+    EXPECT_FALSE(canvas->undo());
+    canvas->setCanvasSize(4, 4);
+    ASSERT_NE(nullptr, canvas->getRender());
+    expectPixels(*picture(canvas), [](int, int) { return CLEAR; });
+}
