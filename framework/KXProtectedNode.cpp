@@ -41,6 +41,23 @@ void KXProtectedNode::visitAround(pl::Node& owner, pl::Renderer* renderer,
     }
 }
 
+void KXProtectedNode::collectAround(const pl::Node& owner,
+                                    std::vector<const pl::Node*>& out) const {
+    const_cast<pl::Node&>(owner).sortAllChildren();
+    const std::vector<pl::Node*>& children = owner.getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        children[i]->collectInDrawOrder(out);
+    }
+    out.push_back(&owner);
+    if (node) {
+        node->collectInDrawOrder(out);
+    }
+    for (; i < children.size(); ++i) {
+        children[i]->collectInDrawOrder(out);
+    }
+}
+
 void KXProtectedNode::onEnter() {
     if (node && !node->isRunning()) {
         node->onEnter();

@@ -7,6 +7,7 @@
 #include "platform/engine/Node.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace pl {
 class Node;
@@ -34,6 +35,8 @@ public:
     // children, all under `modelView` (the owner's model-view transform).
     void visitAround(pl::Node& owner, pl::Renderer* renderer, const pl::Mat4& modelView,
                      std::uint32_t flags);
+    // Lists the nodes in the order `visitAround` draws them, for the touch order.
+    void collectAround(const pl::Node& owner, std::vector<const pl::Node*>& out) const;
 
     void onEnter();
     void onEnterTransitionDidFinish();
@@ -92,6 +95,18 @@ public:
         EngineNode::setCascadeColorEnabled(on);
         if (!on) {
             protectedNode.updateDisplayedColor(pl::Color3B::WHITE);
+        }
+    }
+
+    void setCameraMask(unsigned short mask, bool applyChildren = true) override {
+        EngineNode::setCameraMask(mask, applyChildren);
+        if (protectedNode.exists()) {
+            protectedNode.peek()->setCameraMask(mask, applyChildren);
+        }
+    }
+    void collectInDrawOrder(std::vector<const pl::Node*>& out) const override {
+        if (this->isVisible()) {
+            protectedNode.collectAround(*this, out);
         }
     }
 

@@ -103,7 +103,7 @@ public:
     void setUserObject(Ref* object) { retainAssign(userObject, object); }
     Ref* getUserObject() const { return userObject; }
     unsigned long long getOrderOfArrival() const { return orderOfArrival; }
-    void setCameraMask(unsigned short mask, bool applyChildren = true);
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return cameraMask; }
 
     // --- Opacity and colour; with cascading on, a child shows its own value times its
@@ -149,8 +149,9 @@ public:
     // --- Drawing: children with z < 0, then the node, then the rest.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     virtual void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {}
-    // Appends this node and its visible descendants in drawing order.
-    void collectInDrawOrder(std::vector<const Node*>& out) const;
+    // Appends this node and its visible descendants in drawing order; nodes that draw more than
+    // their children (a node drawn among them) append it where they draw it.
+    virtual void collectInDrawOrder(std::vector<const Node*>& out) const;
     // Roots whose nodes are running: the running scene.
     static std::vector<const Node*> runningRoots();
 
