@@ -102,8 +102,10 @@ public:
     void setTouchDrawOutside(bool outside) { touchDrawOutside = outside; }
     void setTouchDrawFlipY(bool flip) { touchDrawFlipY = flip; }
     bool isTouchDrawFlipY() const { return touchDrawFlipY; }
-    // Where a touch may start a stroke, until the next size change.
+    // Where a touch may start a stroke, until the next size change. (The mixin's hit rectangle
+    // keeps its own two-argument form.)
     void setCustomizeTouchRect(const pl::Rect& rect) { touchDrawRect = rect; }
+    using KXBase::setCustomizeTouchRect;
     bool isTouchDrawing() const { return touchDrawing; }
     const KXPointList* getTouchDrawPoints() const { return &touchDrawPoints; }
     const KXPointList* getTouchDrawSmoothPoints() const { return &touchDrawSmoothPoints; }

@@ -12,7 +12,8 @@ void ImageDeleter::operator()(pl::Image* image) const {
 
 void PaintFixture::SetUp() {
     RenderFixture::SetUp();
-    pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/paint");
+    // In front of the asset pack, whose pictures may share these names.
+    pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/paint", true);
 }
 
 void PaintFixture::TearDown() {
