@@ -69,7 +69,7 @@ public:
     // --- Name table
     int getSubNodeCount() const { return static_cast<int>(subNodes.size()); }
     int getSubNodeIndexByKey(const char* name) const;
-    // Null when no entry holds the node.
+    // Names are valid until the table next changes. Null when no entry holds the node.
     const char* getSubKeyByNode(const pl::Node* node) const;
     const char* getSubKeyByIndex(int index) const;
     pl::Node* getSubNodeByIndex(int index) const;

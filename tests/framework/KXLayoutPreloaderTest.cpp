@@ -101,7 +101,15 @@ TEST_F(LayoutPreloader, ImagesSkeletonsAndNestedLayoutsAreLoadedBeforeCompletion
             imagesAtCallback = cached("img/a.png") && cached("img/c.png") && cached("img/b.png") &&
                                cached("kxskeleton/kid.png");
         });
+    bool nestedImageAtItsCompletion = false;
+    pl::Director::getInstance().getEventDispatcher()->addCustomEventListener(
+        KXLayerJsonPreload::COMPLETE_EVENT, [&](pl::EventCustom* event) {
+            if (!event->getUserData()) {
+                nestedImageAtItsCompletion = cached("img/d.png");
+            }
+        });
     ASSERT_TRUE(runUntilComplete());
+    EXPECT_TRUE(nestedImageAtItsCompletion);
     EXPECT_TRUE(skeletonAtCallback);
     EXPECT_TRUE(imagesAtCallback);
     EXPECT_FALSE(cached("img/missing.png"));
