@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,10 @@ struct FillCase {
     int tolerance;
     std::vector<std::string> after;
 };
+
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KXGraphicsFill : public testing::TestWithParam<FillCase> {};
 
