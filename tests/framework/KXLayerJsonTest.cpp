@@ -191,10 +191,12 @@ TEST_F(LayerJson, TheTableKeepsANodeRemovedByOtherMeansAlive) {
     // Still a valid node: the table holds a reference.
     EXPECT_EQ(layout->getSubNode("star"), star);
     EXPECT_EQ(star->getName(), "star");
+    star->retain();
     layout->setSubNode("star", nullptr);
     EXPECT_EQ(layout->getSubNode("star"), nullptr);
     layout->addSubNode("extra", star);
     EXPECT_EQ(layout->getSubNode("extra"), star);
+    star->release();
     layout->release();
 }
 
