@@ -366,3 +366,21 @@ TEST_F(LayerJson, ButtonsImageViewsAndSkeletonsTakeTheirKindsMembers) {
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(layout->getSubSkeleton("kidStandIn"), nullptr);
 }
+
+TEST_F(LayerJson, ARootOfUnknownKindKeepsItsChildrenButNotItsOptions) {
+    KXLayerJson* layout = KXLayerJson::create("root0.json");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(layout->getTag(), 9);
+    EXPECT_EQ(tableNames(*layout), std::vector<std::string>{"c"});
+}
+
+TEST_F(LayerJson, ReadingAgainEmptiesTheLayoutFirst) {
+    auto* layout = dynamic_cast<KXLayerJson2x*>(KXLayerJson::create("n1.json"));
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->initFromJsonFile("n2.json"));
+    EXPECT_EQ(layout->getJsonFileName(), "n2.json");
+    EXPECT_EQ(tableNames(*layout), (std::vector<std::string>{"s", "t", "plain"}));
+    EXPECT_EQ(layout->getChildrenCount(), 3u);
+    EXPECT_NE(layout->getActionTimeline(), nullptr);
+    EXPECT_FALSE(layout->initFromJsonFile("missing.json"));
+}
