@@ -268,6 +268,7 @@ public:
     // of them is set (and unclickable otherwise), a moving, will-move or move-ended callback
     // movable in the same way.
     void setOnClick(const TouchCallback& callback);
+    const TouchCallback& getOnClick() const { return onClick; }
     void setOnDoubleClick(const TouchCallback& callback);
     void setOnMoveEnded(const TouchCallback& callback);
     void setOnMoving(const TouchCallback& callback);
