@@ -99,9 +99,23 @@ public:
         if (found == conParams.end()) {
             return;
         }
-        found->second->paused = false;
-        found->second->state = kDone;
+        cancel(*found->second);
         KXUtils::stopEffect(found->second->effectId);
+    }
+
+    // Every record is finished: no waiting sound starts and no timed stop runs later. Effects
+    // already sounding go on; a scene change stops them all right after.
+    void cancelAll() {
+        for (auto& entry : conParams) {
+            cancel(*entry.second);
+        }
+    }
+
+    // The key's play record, or null when the key has none; creates nothing, so a key looked
+    // up here is still preloaded by its first play.
+    const ConParam* findConParam(const std::string& key) const {
+        auto found = conParams.find(key);
+        return found == conParams.end() ? nullptr : found->second.get();
     }
 
     // Registers the key's files once per record; a key not in the table does nothing.
@@ -251,6 +265,11 @@ private:
             }
         }
         return false;
+    }
+
+    static void cancel(ConParam& record) {
+        record.paused = false;
+        record.state = kDone;
     }
 
     // A looping sound played again would otherwise keep sounding with no id left to stop it.

@@ -216,6 +216,32 @@ TEST_F(SoundController, EmptyFileCellPlaysNothing) {
     EXPECT_EQ(record("P001:001")->soundName, "");
 }
 
+TEST_F(SoundController, CancelAllKeepsDelayedSoundsFromStartingAndTimedOnesFromBeingStopped) {
+    controller->play("P006:012");
+    int timed = controller->play("P007:020");
+    ASSERT_GE(timed, 1);
+    controller->cancelAll();
+    ticks(5);
+    EXPECT_EQ(record("P006:012")->effectId, -1) << "the delay ran out after the cancel";
+    EXPECT_TRUE(KXUtils::isEffectPlaying(timed)) << "its duration ran out after the cancel";
+    for (const char* key : {"P006:012", "P007:020"}) {
+        EXPECT_EQ(record(key)->state, 3) << key;
+        EXPECT_FALSE(record(key)->paused) << key;
+    }
+}
+
+TEST_F(SoundController, FindingARecordCreatesNoneSoTheFirstPlayStillRegistersItsFile) {
+    EXPECT_EQ(controller->findConParam("Common:popup"), nullptr);
+    EXPECT_TRUE(controller->conParams.empty());
+    int id = controller->play("Common:popup");
+    ASSERT_GE(id, 1);
+    EXPECT_TRUE(registered("popup"));
+    const ConParam* found = controller->findConParam("Common:popup");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->effectId, id);
+    EXPECT_EQ(found, record("Common:popup"));
+}
+
 TEST(SoundControllerSplit, KeepsEmptyPieces) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"a:b", {"a", "b"}}, {"a::b", {"a", "", "b"}}, {"", {""}}, {":", {"", ""}}};
