@@ -1,5 +1,6 @@
 #include "framework/KXSkeletonDataCache.h"
 
+#include "framework/KXLayerJsonPreload.h"
 #include "platform/base/Log.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/AttachmentLoader.h"
@@ -90,6 +91,17 @@ KXSkeletonData* KXSkeletonDataCache::addSkeletonData(const char* jsonFile, const
     lock.unlock();
     loaded->release();
     return winner;
+}
+
+void KXSkeletonDataCache::addSkeletonDataAsync(const char* jsonFile, const char* atlasFile,
+                                               void* userData, AsyncCallback callback) {
+    PreloadInfo::Callback done;
+    if (callback) {
+        // The preloader reports the JSON path only; the atlas path travels with the callback.
+        done = [atlas = std::string(atlasFile ? atlasFile : ""), callback = std::move(callback)](
+                   const std::string& file, void* data) { callback(file, atlas, data); };
+    }
+    KXLayerJsonPreload::getInstance()->asyncPreloadSpine(jsonFile, atlasFile, userData, done);
 }
 
 void KXSkeletonDataCache::removeSkeletonData(const char* jsonFile) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Ref.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,14 @@ public:
     // lines) when the load fails. The caller gets no reference of its own. When two threads load
     // the same file at once, the first insertion wins and both get that data.
     KXSkeletonData* addSkeletonData(const char* jsonFile, const char* atlasFile);
+    // The JSON path, the atlas path and the user data of a background load.
+    using AsyncCallback = std::function<void(const std::string& jsonFile,
+                                             const std::string& atlasFile, void* userData)>;
+    // Loads the pair in the background through the layout preloader (which puts the atlas pages
+    // into the texture cache first), then calls `callback` on the engine thread whether the load
+    // worked or not; an empty callback is not called. Engine thread.
+    void addSkeletonDataAsync(const char* jsonFile, const char* atlasFile, void* userData,
+                              AsyncCallback callback);
     // Lookup only.
     KXSkeletonData* getSkeletonData(const char* jsonFile);
     // Gives back the cache's reference; nodes made on the data keep theirs and keep working.

@@ -15,6 +15,7 @@ namespace pl {
 class FiniteTimeAction;
 class Image;
 class Node;
+class ParticleSystem;
 class RenderTexture;
 class Scene;
 class Texture2D;
@@ -508,6 +509,22 @@ public:
     static void setNodeAnchorPoint(pl::Node* node, const pl::Vec2& anchor);
     // The same with every part of the node's transform taken into account.
     static void setNodeAnchorPoint2(pl::Node* node, const pl::Vec2& anchor);
+    // Pauses the actions and schedules of the node and of every node below it; a skeleton
+    // node's animation stands still with its schedule. The engine's own pause reaches the node
+    // alone, which leaves a character's skeleton child playing.
+    static void pauseNodeTree(pl::Node* node);
+    // Resumes the node and every node below it; a node that is not running stays paused until
+    // it enters the scene, as the engine keeps nodes off the stage.
+    static void resumeNodeTree(pl::Node* node);
+
+    // The engine's particle system from the plist, added to `parent` at local z `z` under the
+    // file's name and returned: at `position`, or with `center` at the middle of the parent's
+    // content (its content rectangle for a framework node), scaled by `scale`, turned by
+    // `rotation` degrees; with `autoRemove` it removes itself once finished. Null (and a log
+    // line) for a null parent or a file that does not load.
+    static pl::ParticleSystem* playParticle(const char* file, pl::Node* parent, int z,
+                                            bool autoRemove, bool center, const pl::Vec2& position,
+                                            float scale, float rotation);
 
     // New copies of the points, in order; null for null.
     static std::unique_ptr<KXPointList> cloneCcpArray(const KXPointList* list);

@@ -1,10 +1,12 @@
 #include "framework/KXUtils.h"
 
+#include "framework/KXBase.h"
 #include "platform/base/Log.h"
 #include "platform/engine/InstantActions.h"
 #include "platform/engine/MoveActions.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/PropertyList.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +24,16 @@ constexpr float TWO_PI = 6.2831855f;
 // More points than any screen path needs: a longer estimate means broken coordinates, and the
 // segment gets no points rather than exhausting memory.
 constexpr float MAX_SEGMENT_POINTS = 1 << 20;
+
+// The middle of the node's content: its content rectangle for a framework node.
+pl::Vec2 contentCentre(pl::Node* node) {
+    if (auto* base = dynamic_cast<KXBase*>(node)) {
+        pl::Rect rect = base->getContentRectInNode();
+        return {rect.getMidX(), rect.getMidY()};
+    }
+    const pl::Size& size = node->getContentSize();
+    return {size.width / 2, size.height / 2};
+}
 
 pl::Vec2 cubicPoint(const pl::Vec2& p0, const pl::Vec2& p1, const pl::Vec2& p2, const pl::Vec2& p3,
                     float t) {
@@ -241,6 +253,51 @@ void KXUtils::setNodeAnchorPoint2(pl::Node* node, const pl::Vec2& anchor) {
         node->setPosition(node->getNodeToParentTransform().transformPoint(inNode));
     }
     node->setAnchorPoint(anchor);
+}
+
+void KXUtils::pauseNodeTree(pl::Node* node) {
+    if (!node) {
+        return;
+    }
+    node->pause();
+    for (pl::Node* child : node->getChildren()) {
+        pauseNodeTree(child);
+    }
+}
+
+void KXUtils::resumeNodeTree(pl::Node* node) {
+    if (!node) {
+        return;
+    }
+    if (node->isRunning()) {
+        node->resume();
+    }
+    for (pl::Node* child : node->getChildren()) {
+        resumeNodeTree(child);
+    }
+}
+
+// --- Particles
+
+pl::ParticleSystem* KXUtils::playParticle(const char* file, pl::Node* parent, int z,
+                                          bool autoRemove, bool center, const pl::Vec2& position,
+                                          float scale, float rotation) {
+    if (!parent || !file) {
+        pl::logPrint(pl::LOG_ERROR, TAG, "playParticle: no parent or file for \"%s\"",
+                     file ? file : "");
+        return nullptr;
+    }
+    pl::ParticleSystem* particle = pl::ParticleSystem::create(file);
+    if (!particle) {
+        pl::logPrint(pl::LOG_ERROR, TAG, "playParticle: cannot load \"%s\"", file);
+        return nullptr;
+    }
+    particle->setAutoRemoveOnFinish(autoRemove);
+    particle->setPosition(center ? contentCentre(parent) : position);
+    particle->setScale(scale);
+    particle->setRotation(rotation);
+    parent->addChild(particle, z, file);
+    return particle;
 }
 
 // --- Point lists
