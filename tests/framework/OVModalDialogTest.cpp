@@ -55,10 +55,15 @@ protected:
         content->setPosition(pl::Vec2(500, 300));
         content->setScale(SAVED_SCALE);
     }
-    OVModalDialog* makeDialog(bool autoRemove = false) {
+    // `configure` runs before the dialog joins the scene, as the game sets its dialogs up.
+    OVModalDialog* makeDialog(bool autoRemove = false,
+                              const std::function<void(OVModalDialog*)>& configure = {}) {
         OVModalDialog* made = OVModalDialog::create(content, autoRemove);
         made->setOnDialogClose([this](OVModalDialog*) { ++closes; });
         made->setOnDialogShown([this](OVModalDialog*) { ++shows; });
+        if (configure) {
+            configure(made);
+        }
         scene()->addChild(made, 1000);
         return made;
     }
@@ -240,8 +245,7 @@ TEST_F(OVModalDialogTest, TapsOutsideTheContentFollowTheSwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startCase(first);
-        OVModalDialog* dialog = makeDialog();
-        c.configure(dialog);
+        OVModalDialog* dialog = makeDialog(false, c.configure);
         dialog->show(OVModalDialogAnimationTypePop);
         seconds(1);
         tap(OUTSIDE);
@@ -267,9 +271,10 @@ TEST_F(OVModalDialogTest, TouchesInsideTheContentNeverReachTheScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startCase(first);
-        OVModalDialog* dialog = makeDialog();
-        dialog->setClickOutsideClose(c.blocking);
-        dialog->setKeyEscapeClose(c.blocking);
+        OVModalDialog* dialog = makeDialog(false, [&c](OVModalDialog* made) {
+            made->setClickOutsideClose(c.blocking);
+            made->setKeyEscapeClose(c.blocking);
+        });
         dialog->show(c.showType);
         seconds(1);
         if (c.closeFirst) {
