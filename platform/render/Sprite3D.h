@@ -76,8 +76,10 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
-private:
+protected:
     Sprite3D() = default;
+
+private:
     void clearMeshes();
 
     std::string modelFile;

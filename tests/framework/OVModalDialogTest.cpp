@@ -384,6 +384,20 @@ TEST_F(OVModalDialogTest, TheMaskCoversTheWindowOnEveryShow) {
     }
 }
 
+TEST_F(OVModalDialogTest, TheMaskFadesToItsOpacityOverItsDuration) {
+    OVModalDialog* dialog = makeDialog();
+    dialog->setMaskOpacity(90);
+    dialog->setMaskDuration(0.2f);
+    dialog->show(OVModalDialogAnimationTypePop);
+    seconds(0.1f);
+    EXPECT_NEAR(dialog->getMaskLayer()->getOpacity(), 45, 2);
+    seconds(0.15f);
+    EXPECT_EQ(dialog->getMaskLayer()->getOpacity(), 90);
+    dialog->close(-1);
+    seconds(0.25f);
+    EXPECT_EQ(dialog->getMaskLayer()->getOpacity(), 0);
+}
+
 TEST_F(OVModalDialogTest, CreateRefusesANullContentAndAdoptsAParentedOne) {
     EXPECT_EQ(OVModalDialog::create(nullptr, false), nullptr);
     bool logged = false;
