@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -27,6 +28,21 @@ public:
         if (item) {
             item->retain();
             items.push_back(item);
+        }
+    }
+    // At `index`, or at the end beyond it; a null object is not added.
+    void insert(std::size_t index, T* item) {
+        if (item) {
+            item->retain();
+            items.insert(items.begin() + std::ptrdiff_t(std::min(index, items.size())), item);
+        }
+    }
+    // Nothing happens outside the list.
+    void erase(std::size_t index) {
+        if (index < items.size()) {
+            T* item = items[index];
+            items.erase(items.begin() + std::ptrdiff_t(index));
+            item->release();
         }
     }
     void clear() {
