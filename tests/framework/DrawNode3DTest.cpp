@@ -35,7 +35,20 @@ bool greenInColumn(int x, int top, int bottom) {
 
 } // namespace
 
-using DrawNode3DTest = KXSprite3DFixture;
+class DrawNode3DTest : public KXSprite3DFixture {
+protected:
+    // A line node in the running scene with one green line across the screen at row 49 from
+    // the top, drawn once.
+    DrawNode3D* addScreenLine() {
+        DrawNode3D* lines = DrawNode3D::create();
+        if (lines) {
+            lines->drawLine({0, 50.5f, 0}, {100, 50.5f, 0}, GREEN);
+            scene()->addChild(lines);
+            step();
+        }
+        return lines;
+    }
+};
 
 TEST_F(DrawNode3DTest, InitMakesABufferForTheFirstVerticesWithPremultipliedBlend) {
     DrawNode3D* lines = DrawNode3D::create();
@@ -97,11 +110,8 @@ TEST_F(DrawNode3DTest, CubeIsTwelveLinesInTheBoxEdgeOrderAndClearEmptiesIt) {
 }
 
 TEST_F(DrawNode3DTest, LinesAreDrawnOnTheScreenInOneCountedDraw) {
-    DrawNode3D* lines = DrawNode3D::create();
+    DrawNode3D* lines = addScreenLine();
     ASSERT_NE(nullptr, lines);
-    lines->drawLine({0, 50.5f, 0}, {100, 50.5f, 0}, GREEN);
-    scene()->addChild(lines);
-    step();
     EXPECT_FALSE(lines->isDirty());
     EXPECT_EQ(1u, pl::RenderSystem::getRenderer()->getDrawnBatches());
     EXPECT_EQ(2u, pl::RenderSystem::getRenderer()->getDrawnVertices());
@@ -115,11 +125,8 @@ TEST_F(DrawNode3DTest, LinesAreDrawnOnTheScreenInOneCountedDraw) {
 }
 
 TEST_F(DrawNode3DTest, ComingToTheForegroundRemakesTheBufferWithOneListener) {
-    DrawNode3D* lines = DrawNode3D::create();
+    DrawNode3D* lines = addScreenLine();
     ASSERT_NE(nullptr, lines);
-    lines->drawLine({0, 50.5f, 0}, {100, 50.5f, 0}, GREEN);
-    scene()->addChild(lines);
-    step();
     EXPECT_EQ(1u, dispatcher().getListenersForTarget(lines).size());
 
     dispatcher().dispatchCustomEvent(DrawNode3D::FOREGROUND_EVENT);
