@@ -497,4 +497,98 @@ TEST_F(KXScrollLayerTest, RebuildingFromItsOwnItemsKeepsTheNodes) {
     EXPECT_EQ(list->getPageCount(), 2);
 }
 
+TEST_F(KXScrollLayerTest, LimitedDragsStopAtTheBoundsAndFollowThemWhenItemsAreAdded) {
+    KXHScrollLayer* list = horizontalList(10);
+    scene()->addChild(list);
+    list->setLimitScroll(true, 0, 0);
+    drag({150, 50}, {100, 0}, 500);
+    EXPECT_EQ(list->getPositionX(), 0);
+    drag({150, 50}, {-1000, 0}, 500);
+    EXPECT_EQ(list->getPositionX(), -700);
+    list->addItem(KXScrollItem::create(KXTestNode::create(), 100, 100), 0, nullptr, 0);
+    step(2);
+    drag({150, 50}, {-1000, 0}, 500);
+    EXPECT_EQ(list->getPositionX(), -800);
+    list->setLimitScroll(false, 0, 0);
+    EXPECT_EQ(list->getMoveAbleRect(), pl::Rect());
+}
+
+TEST_F(KXScrollLayerTest, TouchesOutsideTheTouchRectangleLeaveTheListAlone) {
+    KXHScrollLayer* list = horizontalList(10);
+    scene()->addChild(list);
+    drag({350, 50}, {-100, 0}, 500);
+    EXPECT_EQ(list->getPositionX(), 0);
+    // The rectangle stays in the parent's space while the list scrolls.
+    list->setPosition(-500, 0);
+    drag({250, 50}, {-100, 0}, 500);
+    EXPECT_EQ(list->getPositionX(), -600);
+}
+
+TEST_F(KXScrollLayerTest, SelectingAnItemDeselectsThePreviousOne) {
+    KXHScrollLayer* list = horizontalList(3);
+    list->setSelectedItem(1);
+    list->setSelectedItem(2);
+    EXPECT_EQ(list->getSelectedItem(), 2);
+    EXPECT_EQ(list->getPreSelectedItem(), 1);
+    EXPECT_FALSE(list->getItem(1)->getContentBase()->isSelected());
+    EXPECT_TRUE(list->getItem(2)->getContentBase()->isSelected());
+    list->setSelectedItem(7);
+    EXPECT_FALSE(list->getItem(2)->getContentBase()->isSelected());
+    EXPECT_EQ(list->getSelectedItem(), 7);
+}
+
+TEST_F(KXScrollLayerTest, ALockedLayoutBackgroundStaysCentredOnTheWindow) {
+    KXHScrollLayer* list = horizontalList(10);
+    pl::Node* background = pl::Node::create();
+    list->getProtectedNode()->addChild(background, 0, 32020);
+    pl::Node* other = pl::Node::create();
+    list->getProtectedNode()->addChild(other, 0, 7);
+    list->lockLayerJsonBackground();
+    scene()->addChild(list);
+    step();
+    EXPECT_EQ(background->getPosition(), pl::Vec2(150, 50));
+    list->setPosition(-200, 0);
+    step();
+    EXPECT_EQ(background->getPosition(), pl::Vec2(350, 50));
+    EXPECT_EQ(other->getPosition(), pl::Vec2::ZERO);
+}
+
+TEST_F(KXScrollLayerTest, TheBackgroundScrollsBehindTheItemsAndIsReplaced) {
+    KXHScrollLayer* list = horizontalList(3);
+    KXTestNode* first = KXTestNode::create();
+    KXTestNode* second = KXTestNode::create();
+    list->setBackground(first, 5, 6);
+    EXPECT_EQ(first->getParent(), list);
+    EXPECT_EQ(first->getLocalZOrder(), -1000);
+    EXPECT_EQ(first->getPosition(), pl::Vec2(5, 6));
+    list->setBackground(second, 0, 0);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(second->getParent(), list);
+    EXPECT_EQ(list->getItemCount(), 3);
+}
+
+TEST_F(KXScrollLayerTest, GapsAnchorItemsAtTheirSlotStartAndItemRectanglesSpanTheWindow) {
+    KXVScrollLayer* list = KXVScrollLayer::create();
+    KXRefList<KXScrollItem> items;
+    for (int i = 0; i < 3; ++i) {
+        KXTestNode* node = KXTestNode::create(pl::Size(100, 100));
+        node->kind = KXBase::KXLayerType;
+        node->setAnchorPoint(pl::Vec2(0.5f, 0.5f));
+        items.pushBack(KXScrollItem::create(node, 100, 100));
+    }
+    list->initWithItems(items, pl::Rect(0, 0, 100, 300), nullptr, false, 255, pl::Color3B::WHITE,
+                        false, true, false, 20, 0);
+    const float ys[] = {300, 180, 60};
+    for (int i = 0; i < 3; ++i) {
+        pl::Node* node = list->getItem(i)->getContentNode();
+        EXPECT_EQ(node->getAnchorPoint(), pl::Vec2(0.5f, 1));
+        EXPECT_EQ(node->getPositionY(), ys[i]);
+        KXBase* base = list->getItem(i)->getContentBase();
+        EXPECT_EQ(base->getCustomizeTouchRect(), pl::Rect(0, 0, 100, 100));
+        EXPECT_FALSE(base->isTouchSwallowsTouches());
+    }
+    EXPECT_EQ(list->getContentHeight(), 360);
+    EXPECT_EQ(list->getItemSpace(), 20);
+}
+
 } // namespace
