@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const kLogTag = "KXUtils";
+// Where the lowest item edge search starts.
+const float kNoEdge = 99999;
 
 // Slots of laid-out children: the gap to a neighbour is shared at its middle.
 float midway(float from, float to) {
@@ -227,7 +228,7 @@ void KXScrollLayer::initWithSubNodes(bool clip) {
                          [](pl::Node* a, pl::Node* b) { return compareNodeByPositionY(b, a); });
     }
     const pl::Size& size = contentSize;
-    float farEdge = horizontal ? 0 : size.height;
+    float farEdge = horizontal ? 0 : kNoEdge;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         KXBase* base = KXBase::convertToKXBase(nodes[i]);
         setUpItemTouch(base);
@@ -254,7 +255,7 @@ void KXScrollLayer::initWithSubNodes(bool clip) {
         contentHeight = scrollRect.size.height;
     } else {
         contentWidth = scrollRect.size.width;
-        contentHeight = scrollRect.size.height - farEdge * scaleY;
+        contentHeight = items.empty() ? 0 : scrollRect.size.height - farEdge * scaleY;
     }
     firstPagePosition = position;
     resetPages();

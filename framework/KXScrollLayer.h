@@ -111,6 +111,8 @@ public:
 
     // --- Items
     const KXRefList<KXScrollItem>& getItems() const { return items; }
+    // For lists that lay their items out themselves; `refreshScrollContent` after a change.
+    KXRefList<KXScrollItem>& getItems() { return items; }
     int getItemCount() const { return int(items.size()); }
     // Null out of range.
     KXScrollItem* getItem(int index) const;

@@ -114,26 +114,33 @@ TEST_F(KXScrollLayerTest, ListsWithoutFrameworkChildrenHaveOnePageAndStayPut) {
 }
 
 TEST_F(KXScrollLayerTest, SubNodesBecomeItemsInAxisOrderWithSlotsMeetingMidway) {
-    KXHScrollLayer* list = KXHScrollLayer::create();
-    list->setContentSize(pl::Size(300, 100));
-    const float xs[] = {220, 0, 110};
-    for (float x : xs) {
-        KXTestNode* node = KXTestNode::create(pl::Size(80, 100));
-        node->setPosition(x, 0);
-        list->addChild(node);
+    for (bool horizontal : {true, false}) {
+        KXScrollLayer* list = horizontal ? static_cast<KXScrollLayer*>(KXHScrollLayer::create())
+                                         : KXVScrollLayer::create();
+        list->setContentSize(horizontal ? pl::Size(300, 100) : pl::Size(100, 300));
+        for (float at : {220, 0, 110}) {
+            KXTestNode* node =
+                KXTestNode::create(horizontal ? pl::Size(80, 100) : pl::Size(100, 80));
+            node->setPosition(horizontal ? pl::Vec2(at, 0) : pl::Vec2(0, at));
+            list->addChild(node);
+        }
+        list->addChild(pl::Node::create());
+        list->initWithSubNodes(false);
+        ASSERT_EQ(list->getItemCount(), 3);
+        // Boxes 0-80, 110-190, 220-300 along the axis: the gaps are shared at 95 and 205. A
+        // vertical list counts from the top.
+        const float slots[] = {95, 110, 95};
+        const float starts[] = {0, 110, 220};
+        for (int i = 0; i < 3; ++i) {
+            KXScrollItem* item = list->getItem(i);
+            pl::Vec2 at = item->getContentNode()->getPosition();
+            EXPECT_EQ(horizontal ? item->getSlotWidth() : item->getSlotHeight(), slots[i]);
+            EXPECT_EQ(horizontal ? at.x : at.y, horizontal ? starts[i] : starts[2 - i]);
+            EXPECT_EQ(item->getContentNode()->getTag(), i);
+        }
+        EXPECT_EQ(horizontal ? list->getContentWidth() : list->getContentHeight(), 300);
+        EXPECT_EQ(list->getPageCount(), 1);
     }
-    list->addChild(pl::Node::create());
-    list->initWithSubNodes(false);
-    ASSERT_EQ(list->getItemCount(), 3);
-    // Boxes 0-80, 110-190, 220-300: the gaps are shared at 95 and 205.
-    const float widths[] = {95, 110, 95};
-    const float lefts[] = {0, 110, 220};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(list->getItem(i)->getSlotWidth(), widths[i]);
-        EXPECT_EQ(list->getItem(i)->getContentNode()->getPositionX(), lefts[i]);
-        EXPECT_EQ(list->getItem(i)->getContentNode()->getTag(), i);
-    }
-    EXPECT_EQ(list->getContentWidth(), 300);
 }
 
 TEST_F(KXScrollLayerTest, DragMovesTheListByTheFingerAndAReleaseInBoundsStops) {
