@@ -1,6 +1,7 @@
 #include "framework/KXLayerJson.h"
 
 #include "framework/KXButton.h"
+#include "framework/KXScrollLayer.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSkeletonDataCache.h"
 #include "framework/KXSprite.h"
@@ -97,6 +98,10 @@ KXSpriteImageView* KXLayerJson::getSubImageView(const char* name) const {
 
 KXButton* KXLayerJson::getSubButton(const char* name) const {
     return castNode<KXButton>(getSubNode(name));
+}
+
+KXScrollLayer* KXLayerJson::getSubScrollLayer(const char* name) const {
+    return castNode<KXScrollLayer>(getSubNode(name));
 }
 
 KXLayer* KXLayerJson::getSubLayer(const char* name) const {
@@ -268,7 +273,7 @@ bool KXLayerJson::isJson1x(const rapidjson::Value& root) {
 // --- Factory and reading
 
 pl::Node* KXLayerJson::createJsonNodeByType(const char*, int type, const char* file1,
-                                            const char* file2, bool) {
+                                            const char* file2, bool horizontal) {
     switch (type) {
     case JsonNodeLayer:
         return KXLayer::create();
@@ -296,10 +301,10 @@ pl::Node* KXLayerJson::createJsonNodeByType(const char*, int type, const char* f
     case JsonNodeScrollView:
     case JsonNodeListView:
     case JsonNodePageView:
-        // Gap: the scroll and page list does not exist yet; a plain framework layer holds the
-        // list's items meanwhile.
-        pl::logPrint(pl::LOG_WARN, TAG, "layout list stands in as a layer");
-        return KXLayer::create();
+        if (horizontal) {
+            return KXHScrollLayer::create();
+        }
+        return KXVScrollLayer::create();
     default:
         return nullptr;
     }
@@ -351,6 +356,12 @@ void KXLayerJson::alignVerticalList(pl::Node* list) {
         if (KXBase* base = KXBase::convertToKXBase(child)) {
             base->saveCurrentPosition();
         }
+    }
+}
+
+void KXLayerJson::initListItems(pl::Node* child) {
+    if (auto* list = dynamic_cast<KXScrollLayer*>(child)) {
+        list->initWithSubNodes(list->isClipAreaEnabled());
     }
 }
 

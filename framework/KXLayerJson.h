@@ -16,6 +16,7 @@ class ParticleSystem;
 
 class KXActionTimeline;
 class KXButton;
+class KXScrollLayer;
 class KXSkeletonAnimation;
 class KXSprite;
 class KXSpriteImageView;
@@ -79,6 +80,7 @@ public:
     KXSpriteImageView* getSubImageView(const char* name) const;
     KXButton* getSubButton(const char* name) const;
     KXLayer* getSubLayer(const char* name) const;
+    KXScrollLayer* getSubScrollLayer(const char* name) const;
     pl::Label* getSubLabel(const char* name) const;
     KXSkeletonAnimation* getSubSkeleton(const char* name) const;
     pl::ParticleSystem* getSubParticle(const char* name) const;
@@ -149,6 +151,8 @@ protected:
     // Moves the items of a vertical list down until the first item's top is at the list's top,
     // when it lies above it.
     static void alignVerticalList(pl::Node* list);
+    // A list child builds its items from the children placed in it.
+    static void initListItems(pl::Node* child);
 
 private:
     void eraseEntriesUnder(pl::Node* node);

@@ -2,6 +2,7 @@
 
 #include "framework/KXButton.h"
 #include "framework/KXLayerJsonPreload.h"
+#include "framework/KXScrollLayer.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSprite.h"
 #include "framework/KXUtils.h"
@@ -229,6 +230,7 @@ void KXLayerJson1x::addChildren(const rapidjson::Value& widget, pl::Node* node) 
         if (KXBase* base = KXBase::convertToKXBase(child)) {
             base->saveCurrentPosition();
         }
+        initListItems(child);
     }
 }
 
@@ -302,13 +304,17 @@ pl::Node* KXLayerJson1x::readKindOptions(const rapidjson::Value& options, pl::No
     case JsonNodeScrollView:
     case JsonNodeListView:
     case JsonNodePageView: {
-        // Gap: clipping by the editor's flag and page mode wait for the scroll list class.
-        pl::Node* list = createJsonNodeByType(name.c_str(), type, nullptr, nullptr,
+        pl::Node* node = createJsonNodeByType(name.c_str(), type, nullptr, nullptr,
                                               pl::jsonInt(options, "direction", 2) != 1);
+        auto* list = dynamic_cast<KXScrollLayer*>(node);
         if (list) {
             list->setContentSize(size);
+            if (Json_getBool(options, "editorClipAble", false)) {
+                list->setClipArea(pl::Rect(), false);
+            }
+            list->setPageMode(type == JsonNodePageView);
         }
-        return list;
+        return node;
     }
     default:
         return nullptr;

@@ -4,6 +4,7 @@
 #include "framework/KXButton.h"
 #include "framework/KXLayerJsonPreload.h"
 #include "framework/KXLayerJsonValues.h"
+#include "framework/KXScrollLayer.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSprite.h"
 #include "framework/KXUtils.h"
@@ -232,6 +233,7 @@ void KXLayerJson2x::addChildren(const rapidjson::Value& json, pl::Node* node) {
         if (KXBase* base = KXBase::convertToKXBase(child)) {
             base->saveCurrentProperties();
         }
+        initListItems(child);
     }
 }
 
@@ -538,13 +540,18 @@ pl::Node* KXLayerJson2x::readJsonNodeOptionsBMFont(const rapidjson::Value& json,
 
 pl::Node* KXLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json,
                                                         const char* name, int type) {
-    pl::Node* list =
+    pl::Node* node =
         createJsonNodeByType(name, type, nullptr, nullptr, !isVerticalList(json, type));
+    auto* list = dynamic_cast<KXScrollLayer*>(node);
     if (!list) {
-        return nullptr;
+        return node;
     }
-    // Gap: background locking and page mode wait for the scroll list class.
-    return readJsonNodeOptionsLayer(json, list);
+    readJsonNodeOptionsLayer(json, list);
+    if (list->hasProtectedNode()) {
+        list->lockLayerJsonBackground();
+    }
+    list->setPageMode(type == JsonNodePageView);
+    return list;
 }
 
 pl::Node* KXLayerJson2x::readJsonNodeOptionsParticle(const rapidjson::Value& json,

@@ -1,5 +1,6 @@
 #include "framework/KXLayerJson1x.h"
 #include "framework/KXButton.h"
+#include "framework/KXScrollLayer.h"
 #include "tests/framework/KXLayoutFixture.h"
 
 #include "platform/engine/Scene.h"
@@ -45,8 +46,10 @@ TEST_F(LayerJson1x, WidgetsSitFromTheParentsAnchorAndUnknownKindsAreLeftOut) {
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->getMoveEffect());
     EXPECT_EQ(button->getNormalFileName(), "img/b.png");
-    EXPECT_NE(layout->getSubLayer("list"), nullptr);
-    EXPECT_EQ(layout->getSubLayer("list")->getContentSize(), pl::Size(100, 300));
+    KXScrollLayer* list = layout->getSubScrollLayer("list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isHScrollbox());
+    EXPECT_EQ(list->getContentSize(), pl::Size(100, 300));
 
     pl::Label* words = layout->getSubLabel("words");
     ASSERT_NE(words, nullptr);

@@ -2,6 +2,7 @@
 #include "framework/KXButton.h"
 #include "framework/KXLayerJson1x.h"
 #include "framework/KXLayerJson2x.h"
+#include "framework/KXScrollLayer.h"
 #include "framework/KXSkeletonAnimation.h"
 #include "framework/KXSprite.h"
 #include "framework/KXSpriteImageView.h"
@@ -200,17 +201,27 @@ TEST_F(LayerJson, TheTableKeepsANodeRemovedByOtherMeansAlive) {
     layout->release();
 }
 
-TEST_F(LayerJson, ListViewItemsMoveDownToTheListsTop) {
+TEST_F(LayerJson, ListsTakeTheirDirectionPageModeAndItemsFromTheirChildren) {
     KXLayerJson* layout = KXLayerJson::create("n4.json");
     ASSERT_NE(layout, nullptr);
-    EXPECT_TRUE(logged("layout list stands in as a layer"));
-    // First item's top: 330 + 8 = 338, the list's height 300: all move down by 38.
-    std::vector<float> ys;
-    for (const char* name : {"i0", "i1", "i2"}) {
-        ys.push_back(layout->getSubNode(name)->getPositionY());
-    }
-    EXPECT_EQ(ys, (std::vector<float>{292, 212, 132}));
+    KXScrollLayer* vlist = layout->getSubScrollLayer("vlist");
+    KXScrollLayer* pages = layout->getSubScrollLayer("pages");
+    KXScrollLayer* scroll = layout->getSubScrollLayer("scroll");
+    ASSERT_NE(vlist, nullptr);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(vlist->isHScrollbox());
+    EXPECT_FALSE(vlist->isPageMode());
+    EXPECT_TRUE(pages->isHScrollbox());
+    EXPECT_TRUE(pages->isPageMode());
+    EXPECT_TRUE(scroll->isHScrollbox());
+    EXPECT_EQ(vlist->getItemCount(), 3);
+    EXPECT_EQ(pages->getItemCount(), 3);
+    // The first item's top, 330 + 8, lay 38 above the list's height of 300: all moved down.
     EXPECT_FLOAT_EQ(layout->getSubSprite("i0")->getSavedPosition().y, 292);
+    EXPECT_FLOAT_EQ(layout->getSubSprite("i2")->getSavedPosition().y, 132);
+    EXPECT_TRUE(scroll->hasProtectedNode());
+    EXPECT_EQ(layout->getSubSprite("vlist"), nullptr);
 }
 
 TEST_F(LayerJson, TheEntryPicksTheReaderByWidgetTree) {
