@@ -19,7 +19,12 @@ protected:
         return sprite;
     }
     static pl::Size sizeOf(const char* file) {
-        return pl::TextureCache::getInstance().addImage(file)->getContentSize();
+        pl::Texture2D* texture = pl::TextureCache::getInstance().addImage(file);
+        if (!texture) {
+            ADD_FAILURE() << file << " is missing: build the asset pack first";
+            return pl::Size::ZERO;
+        }
+        return texture->getContentSize();
     }
 };
 
