@@ -7,7 +7,6 @@
 
 // The render tests' screen reader, built into this program too (their fixture comes in through
 // paint/RenderFixtureBuild.cpp).
-#include "tests/platform/render/ScreenInk.cpp"
 
 void KXNodesFixture::SetUp() {
     RenderFixture::SetUp();

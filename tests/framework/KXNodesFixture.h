@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/platform/render/RenderFixture.h"
-#include "tests/platform/render/ScreenInk.h"
+#include "tests/support/render/RenderFixture.h"
+#include "tests/support/render/ScreenInk.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/platform/render/RenderFixture.h"
+#include "tests/support/render/RenderFixture.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "tests/platform/render/RenderFixture.h"
-#include "tests/platform/render/ScreenInk.h"
+#include "tests/support/render/RenderFixture.h"
+#include "tests/support/render/ScreenInk.h"
 
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"

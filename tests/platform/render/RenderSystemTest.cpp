@@ -1,4 +1,4 @@
-#include "tests/platform/render/RenderFixture.h"
+#include "tests/support/render/RenderFixture.h"
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"

@@ -1,4 +1,4 @@
-#include "tests/platform/render/ScreenInk.h"
+#include "tests/support/render/ScreenInk.h"
 
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
