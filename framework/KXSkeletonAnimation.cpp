@@ -28,7 +28,7 @@ pl::Rect boxThrough(const pl::Mat4& transform, const pl::Rect& rect) {
     return pl::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
 }
 
-bool keyMatches(const pl::Event& key, const char* eventName, const char* eventString) {
+bool keyMatches(const pl::SkeletonEvent& key, const char* eventName, const char* eventString) {
     if (!key.data || key.data->name != eventName) {
         return false;
     }
@@ -218,7 +218,7 @@ float KXSkeletonAnimation::getAnimationEventTime(const char* animationName, cons
             continue;
         }
         const auto& keys = static_cast<const pl::EventTimeline&>(*timelines[size_t(i)]).getEvents();
-        for (const pl::Event& key : keys) {
+        for (const pl::SkeletonEvent& key : keys) {
             if (keyMatches(key, eventName, eventString)) {
                 return key.time;
             }

@@ -30,12 +30,12 @@ bool dominates(float alpha) {
 
 } // namespace
 
-int Timeline::frameAt(float time) const {
+int AnimationTimeline::frameAt(float time) const {
     return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
 }
 
 CurveTimeline::CurveTimeline(TimelineType type, int frameCount, int valuesPerFrame)
-    : Timeline(type, frameCount), valuesPerFrame(valuesPerFrame),
+    : AnimationTimeline(type, frameCount), valuesPerFrame(valuesPerFrame),
       values(size_t(frameCount * valuesPerFrame), 0.f),
       kinds(size_t(frameCount), CurveKind::Linear),
       samples(size_t(frameCount * (SAMPLES - 1) * 2), 0.f) {}
@@ -199,7 +199,7 @@ void SlotColorTimeline::apply(Skeleton& skeleton, float time, float alpha, MixPo
 }
 
 AttachmentTimeline::AttachmentTimeline(int frameCount, int slotIndex)
-    : Timeline(TimelineType::Attachment, frameCount), slotIndex(slotIndex),
+    : AnimationTimeline(TimelineType::Attachment, frameCount), slotIndex(slotIndex),
       names(size_t(frameCount)) {}
 
 void AttachmentTimeline::setFrame(int frame, float time,
@@ -268,7 +268,7 @@ void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha, MixPose 
 }
 
 DrawOrderTimeline::DrawOrderTimeline(int frameCount)
-    : Timeline(TimelineType::DrawOrder, frameCount), orders(size_t(frameCount)) {}
+    : AnimationTimeline(TimelineType::DrawOrder, frameCount), orders(size_t(frameCount)) {}
 
 void DrawOrderTimeline::setFrame(int frame, float time, std::optional<std::vector<int>> drawOrder) {
     times[size_t(frame)] = time;
@@ -292,17 +292,18 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float alpha, MixPo
     }
 }
 
-EventTimeline::EventTimeline(int frameCount) : Timeline(TimelineType::Event, frameCount) {
+EventTimeline::EventTimeline(int frameCount) : AnimationTimeline(TimelineType::Event, frameCount) {
     events.resize(size_t(frameCount));
 }
 
-void EventTimeline::setFrame(int frame, Event event) {
+void EventTimeline::setFrame(int frame, SkeletonEvent event) {
     times[size_t(frame)] = event.time;
     events[size_t(frame)] = std::move(event);
 }
 
-void EventTimeline::collect(float from, float to, bool includeFrom, std::vector<Event>& out) const {
-    for (const Event& event : events) {
+void EventTimeline::collect(float from, float to, bool includeFrom,
+                            std::vector<SkeletonEvent>& out) const {
+    for (const SkeletonEvent& event : events) {
         if ((includeFrom ? event.time >= from : event.time > from) && event.time <= to) {
             out.push_back(event);
         }
@@ -357,7 +358,7 @@ void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float al
     constraint.shearMix = blend(fromSetup ? setup.shearMix : constraint.shearMix, value[3], alpha);
 }
 
-Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
+Animation::Animation(std::string name, std::vector<std::unique_ptr<AnimationTimeline>> timelines,
                      float duration)
     : name(std::move(name)), timelines(std::move(timelines)), duration(duration) {
     for (const auto& timeline : this->timelines) {
@@ -374,7 +375,7 @@ void Animation::apply(Skeleton& skeleton, float time, float alpha, MixPose pose)
 }
 
 void Animation::collectEvents(float from, float to, bool includeFrom,
-                              std::vector<Event>& out) const {
+                              std::vector<SkeletonEvent>& out) const {
     for (const EventTimeline* timeline : eventTimelines) {
         timeline->collect(from, to, includeFrom, out);
     }

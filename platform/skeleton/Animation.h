@@ -16,7 +16,7 @@ struct EventData;
 enum class MixPose { Setup, Current };
 
 // A key event as it fires: its definition and the values of that key.
-struct Event {
+struct SkeletonEvent {
     const EventData* data = nullptr;
     float time = 0;
     int intValue = 0;
@@ -41,11 +41,11 @@ enum class TimelineType {
     TransformConstraint
 };
 
-class Timeline {
+class AnimationTimeline {
 public:
-    Timeline(const Timeline&) = delete;
-    Timeline& operator=(const Timeline&) = delete;
-    virtual ~Timeline() = default;
+    AnimationTimeline(const AnimationTimeline&) = delete;
+    AnimationTimeline& operator=(const AnimationTimeline&) = delete;
+    virtual ~AnimationTimeline() = default;
 
     TimelineType getType() const { return type; }
     const std::vector<float>& getTimes() const { return times; }
@@ -55,7 +55,8 @@ public:
     virtual void apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const = 0;
 
 protected:
-    Timeline(TimelineType type, int frameCount) : type(type), times(size_t(frameCount), 0.f) {}
+    AnimationTimeline(TimelineType type, int frameCount)
+        : type(type), times(size_t(frameCount), 0.f) {}
     // The last frame at or before `time`; -1 before the first.
     int frameAt(float time) const;
 
@@ -65,7 +66,7 @@ protected:
 
 // A timeline whose keys interpolate to the next one: linearly, not at all (stepped) or along a
 // cubic Bezier through (0, 0), (cx1, cy1), (cx2, cy2), (1, 1).
-class CurveTimeline : public Timeline {
+class CurveTimeline : public AnimationTimeline {
 public:
     int getFrameCount() const { return int(times.size()); }
     void setFrame(int frame, float time, const std::vector<float>& values);
@@ -116,7 +117,7 @@ private:
     int slotIndex;
 };
 
-class AttachmentTimeline : public Timeline {
+class AttachmentTimeline : public AnimationTimeline {
 public:
     AttachmentTimeline(int frameCount, int slotIndex);
     int getSlotIndex() const { return slotIndex; }
@@ -145,7 +146,7 @@ private:
     std::vector<std::vector<float>> frameVertices;
 };
 
-class DrawOrderTimeline : public Timeline {
+class DrawOrderTimeline : public AnimationTimeline {
 public:
     explicit DrawOrderTimeline(int frameCount);
     // Slot indices in drawing order; absent means the setup order.
@@ -157,17 +158,17 @@ private:
 };
 
 // Key events in time order. Applying poses nothing; the animation state collects the keys.
-class EventTimeline : public Timeline {
+class EventTimeline : public AnimationTimeline {
 public:
     explicit EventTimeline(int frameCount);
-    void setFrame(int frame, Event event);
-    const std::vector<Event>& getEvents() const { return events; }
+    void setFrame(int frame, SkeletonEvent event);
+    const std::vector<SkeletonEvent>& getEvents() const { return events; }
     void apply(Skeleton&, float, float, MixPose) const override {}
     // Appends the keys with from < time <= to (from <= time when `includeFrom`).
-    void collect(float from, float to, bool includeFrom, std::vector<Event>& out) const;
+    void collect(float from, float to, bool includeFrom, std::vector<SkeletonEvent>& out) const;
 
 private:
-    std::vector<Event> events;
+    std::vector<SkeletonEvent> events;
 };
 
 // Mix, softness, bend direction, compress and stretch of an IK constraint. Only mix and
@@ -193,20 +194,24 @@ private:
 
 class Animation {
 public:
-    Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration);
+    Animation(std::string name, std::vector<std::unique_ptr<AnimationTimeline>> timelines,
+              float duration);
 
     const std::string& getName() const { return name; }
     float getDuration() const { return duration; }
-    const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return timelines; }
+    const std::vector<std::unique_ptr<AnimationTimeline>>& getTimelines() const {
+        return timelines;
+    }
 
     // Poses the skeleton at `time`, which the caller has already wrapped or clamped.
     void apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const;
     // Key events of every event timeline in (from, to], or [from, to] with `includeFrom`.
-    void collectEvents(float from, float to, bool includeFrom, std::vector<Event>& out) const;
+    void collectEvents(float from, float to, bool includeFrom,
+                       std::vector<SkeletonEvent>& out) const;
 
 private:
     std::string name;
-    std::vector<std::unique_ptr<Timeline>> timelines;
+    std::vector<std::unique_ptr<AnimationTimeline>> timelines;
     std::vector<const EventTimeline*> eventTimelines;
     float duration;
 };

@@ -275,11 +275,11 @@ void AnimationState::advanceForward(TrackEntry& entry, float last, float now) {
     bool includeFrom = !entry.advanced || last < 0;
     last = std::max(last, 0.f);
     float duration = entry.animation->getDuration();
-    std::vector<Event> keys;
+    std::vector<SkeletonEvent> keys;
     auto fireKeys = [&](float from, float to, bool inclusive) {
         keys.clear();
         entry.animation->collectEvents(from, to, inclusive, keys);
-        for (const Event& key : keys) {
+        for (const SkeletonEvent& key : keys) {
             queue(AnimationEventType::Event, entry, 0, &key);
         }
     };
@@ -321,7 +321,7 @@ void AnimationState::advanceBackward(TrackEntry& entry, float last, float now) {
 }
 
 void AnimationState::queue(AnimationEventType type, TrackEntry& entry, int loopCount,
-                           const Event* event) {
+                           const SkeletonEvent* event) {
     QueuedEvent queued{type, &entry, std::nullopt, loopCount};
     if (event) {
         queued.event = *event;

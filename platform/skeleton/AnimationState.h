@@ -24,7 +24,7 @@ struct AnimationStateEvent {
     AnimationEventType type;
     TrackEntry* entry;
     int trackIndex;
-    const Event* event;
+    const SkeletonEvent* event;
     int loopCount;
 };
 
@@ -141,7 +141,7 @@ private:
     struct QueuedEvent {
         AnimationEventType type;
         TrackEntry* entry;
-        std::optional<Event> event;
+        std::optional<SkeletonEvent> event;
         int loopCount;
     };
 
@@ -154,7 +154,7 @@ private:
     void disposeQueue(TrackEntry* first);
     void dispose(TrackEntry* entry);
     void queue(AnimationEventType type, TrackEntry& entry, int loopCount = 0,
-               const Event* event = nullptr);
+               const SkeletonEvent* event = nullptr);
     void drain();
     bool validTrack(int track) const;
 

@@ -29,7 +29,7 @@ class SkeletonAnimation : public Node {
 public:
     using TrackListener = std::function<void(int trackIndex)>;
     using CompleteListener = std::function<void(int trackIndex, int loopCount)>;
-    using EventListener = std::function<void(int trackIndex, const Event& event)>;
+    using EventListener = std::function<void(int trackIndex, const SkeletonEvent& event)>;
 
     // On data the caller keeps alive for the node's life.
     static SkeletonAnimation* createWithData(const SkeletonData* data);

@@ -105,8 +105,8 @@ BlendMode readBlendMode(const Value& map) {
 }
 
 // Adds the timeline unless its keys are out of time order, and keeps the longest key time.
-void addTimeline(std::unique_ptr<Timeline> timeline, std::vector<std::unique_ptr<Timeline>>& out,
-                 const char* what) {
+void addTimeline(std::unique_ptr<AnimationTimeline> timeline,
+                 std::vector<std::unique_ptr<AnimationTimeline>>& out, const char* what) {
     if (!timeline) {
         return;
     }
@@ -642,7 +642,7 @@ void SkeletonJson::readAnimations(const Value& root, SkeletonData& data) {
 
 std::unique_ptr<Animation> SkeletonJson::readAnimation(const std::string& name, const Value& map,
                                                        const SkeletonData& data) {
-    std::vector<std::unique_ptr<Timeline>> timelines;
+    std::vector<std::unique_ptr<AnimationTimeline>> timelines;
     readSlotTimelines(map, data, timelines);
     readBoneTimelines(map, data, timelines);
     readConstraintTimelines(map, data, timelines);
@@ -683,7 +683,7 @@ void SkeletonJson::readCurve(const Value& key, CurveTimeline& timeline, int fram
 }
 
 void SkeletonJson::readSlotTimelines(const Value& map, const SkeletonData& data,
-                                     std::vector<std::unique_ptr<Timeline>>& out) {
+                                     std::vector<std::unique_ptr<AnimationTimeline>>& out) {
     const Value* slots = jsonObject(map, "slots");
     for (auto slotIt = slots ? slots->MemberBegin() : Value::ConstMemberIterator();
          slots && slotIt != slots->MemberEnd(); ++slotIt) {
@@ -734,7 +734,7 @@ void SkeletonJson::readSlotTimelines(const Value& map, const SkeletonData& data,
 }
 
 void SkeletonJson::readBoneTimelines(const Value& map, const SkeletonData& data,
-                                     std::vector<std::unique_ptr<Timeline>>& out) {
+                                     std::vector<std::unique_ptr<AnimationTimeline>>& out) {
     static const std::pair<const char*, TimelineType> kinds[] = {
         {"rotate", TimelineType::Rotate},
         {"translate", TimelineType::Translate},
@@ -781,7 +781,7 @@ void SkeletonJson::readBoneTimelines(const Value& map, const SkeletonData& data,
 }
 
 void SkeletonJson::readConstraintTimelines(const Value& map, const SkeletonData& data,
-                                           std::vector<std::unique_ptr<Timeline>>& out) {
+                                           std::vector<std::unique_ptr<AnimationTimeline>>& out) {
     const Value* iks = jsonObject(map, "ik");
     for (auto it = iks ? iks->MemberBegin() : Value::ConstMemberIterator();
          iks && it != iks->MemberEnd(); ++it) {
@@ -829,7 +829,7 @@ void SkeletonJson::readConstraintTimelines(const Value& map, const SkeletonData&
 
 // "deform" (from 3.5; "ffd" before): skin, then slot, then attachment, then keys.
 void SkeletonJson::readDeformTimelines(const Value& map, const SkeletonData& data,
-                                       std::vector<std::unique_ptr<Timeline>>& out) {
+                                       std::vector<std::unique_ptr<AnimationTimeline>>& out) {
     const Value* deforms = jsonObject(map, "deform");
     if (!deforms) {
         deforms = jsonObject(map, "ffd");
@@ -860,8 +860,9 @@ void SkeletonJson::readDeformTimelines(const Value& map, const SkeletonData& dat
     }
 }
 
-std::unique_ptr<Timeline> SkeletonJson::readDeformTimeline(const Value& keys, int slotIndex,
-                                                           const VertexAttachment& attachment) {
+std::unique_ptr<AnimationTimeline>
+SkeletonJson::readDeformTimeline(const Value& keys, int slotIndex,
+                                 const VertexAttachment& attachment) {
     bool weighted = attachment.isWeighted();
     size_t count = weighted ? attachment.vertices.size() / 3 * 2 : attachment.vertices.size();
     auto timeline = std::make_unique<DeformTimeline>(int(keys.Size()), slotIndex, &attachment);
@@ -889,8 +890,8 @@ std::unique_ptr<Timeline> SkeletonJson::readDeformTimeline(const Value& keys, in
 
 // Each key lists the slots that moved, by how many places; the others keep their order in the
 // places left.
-std::unique_ptr<Timeline> SkeletonJson::readDrawOrderTimeline(const Value& keys,
-                                                              const SkeletonData& data) {
+std::unique_ptr<AnimationTimeline> SkeletonJson::readDrawOrderTimeline(const Value& keys,
+                                                                       const SkeletonData& data) {
     int slotCount = int(data.slots.size());
     auto timeline = std::make_unique<DrawOrderTimeline>(int(keys.Size()));
     for (rapidjson::SizeType i = 0; i < keys.Size(); ++i) {
@@ -930,9 +931,9 @@ std::unique_ptr<Timeline> SkeletonJson::readDrawOrderTimeline(const Value& keys,
     return timeline;
 }
 
-std::unique_ptr<Timeline> SkeletonJson::readEventTimeline(const Value& keys,
-                                                          const SkeletonData& data) {
-    std::vector<Event> events;
+std::unique_ptr<AnimationTimeline> SkeletonJson::readEventTimeline(const Value& keys,
+                                                                   const SkeletonData& data) {
+    std::vector<SkeletonEvent> events;
     for (const Value& key : keys.GetArray()) {
         const EventData* eventData = data.findEvent(jsonString(key, "name"));
         if (!eventData) {
@@ -940,7 +941,7 @@ std::unique_ptr<Timeline> SkeletonJson::readEventTimeline(const Value& keys,
                      jsonString(key, "name").c_str());
             continue;
         }
-        Event event;
+        SkeletonEvent event;
         event.data = eventData;
         event.time = jsonFloat(key, "time");
         event.intValue = jsonInt(key, "int", eventData->intValue);

@@ -66,17 +66,19 @@ private:
     std::unique_ptr<Animation> readAnimation(const std::string& name, const Value& map,
                                              const SkeletonData& data);
     void readSlotTimelines(const Value& map, const SkeletonData& data,
-                           std::vector<std::unique_ptr<Timeline>>& out);
+                           std::vector<std::unique_ptr<AnimationTimeline>>& out);
     void readBoneTimelines(const Value& map, const SkeletonData& data,
-                           std::vector<std::unique_ptr<Timeline>>& out);
+                           std::vector<std::unique_ptr<AnimationTimeline>>& out);
     void readConstraintTimelines(const Value& map, const SkeletonData& data,
-                                 std::vector<std::unique_ptr<Timeline>>& out);
+                                 std::vector<std::unique_ptr<AnimationTimeline>>& out);
     void readDeformTimelines(const Value& map, const SkeletonData& data,
-                             std::vector<std::unique_ptr<Timeline>>& out);
-    std::unique_ptr<Timeline> readDeformTimeline(const Value& keys, int slotIndex,
-                                                 const VertexAttachment& attachment);
-    std::unique_ptr<Timeline> readDrawOrderTimeline(const Value& keys, const SkeletonData& data);
-    std::unique_ptr<Timeline> readEventTimeline(const Value& keys, const SkeletonData& data);
+                             std::vector<std::unique_ptr<AnimationTimeline>>& out);
+    std::unique_ptr<AnimationTimeline> readDeformTimeline(const Value& keys, int slotIndex,
+                                                          const VertexAttachment& attachment);
+    std::unique_ptr<AnimationTimeline> readDrawOrderTimeline(const Value& keys,
+                                                             const SkeletonData& data);
+    std::unique_ptr<AnimationTimeline> readEventTimeline(const Value& keys,
+                                                         const SkeletonData& data);
     void readCurve(const Value& key, CurveTimeline& timeline, int frame);
     bool fail(const std::string& message);
 

@@ -110,7 +110,7 @@ TEST_F(SkeletonAnimationTest, ListenersAndHooksHearTheStateAndTheirEntries) {
     node->setStartListener([&](int) { ++starts; });
     node->setCompleteListener([&](int track, int loops) { completes.emplace_back(track, loops); });
     node->setEventListener(
-        [&](int, const Event& event) { keys.push_back(event.stringValue.value_or("-")); });
+        [&](int, const SkeletonEvent& event) { keys.push_back(event.stringValue.value_or("-")); });
     node->setCompleteListener(
         [&](int track, int loops) { completes.emplace_back(track, loops * 10); });
     TrackEntry* entry = node->setAnimation(1, "idle", true);

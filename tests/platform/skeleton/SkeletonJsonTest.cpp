@@ -19,7 +19,7 @@ const Attachment* attachmentOf(const SkeletonData& data, const char* skin, const
     return found && slotData ? found->getAttachment(slotData->index, name) : nullptr;
 }
 
-const Timeline* timelineOf(const Animation& animation, TimelineType type) {
+const AnimationTimeline* timelineOf(const Animation& animation, TimelineType type) {
     for (const auto& timeline : animation.getTimelines()) {
         if (timeline->getType() == type) {
             return timeline.get();
