@@ -10,6 +10,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/render/Label.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TiledMap.h"
 #include "platform/skeleton/JsonLookup.h"
 
 #include <algorithm>
@@ -122,6 +123,10 @@ pl::ParticleSystem* KXLayerJson::getSubParticle(const char* name) const {
 
 KXLayerJson* KXLayerJson::getSubLayerJson(const char* name) const {
     return castNode<KXLayerJson>(getSubNode(name));
+}
+
+pl::TiledMap* KXLayerJson::getSubTMXTiledMap(const char* name) const {
+    return castNode<pl::TiledMap>(getSubNode(name));
 }
 
 void KXLayerJson::addSubNode(const char* name, pl::Node* node) {

@@ -12,6 +12,7 @@
 namespace pl {
 class Label;
 class ParticleSystem;
+class TiledMap;
 } // namespace pl
 
 class KXActionTimeline;
@@ -85,6 +86,7 @@ public:
     KXSkeletonAnimation* getSubSkeleton(const char* name) const;
     pl::ParticleSystem* getSubParticle(const char* name) const;
     KXLayerJson* getSubLayerJson(const char* name) const;
+    pl::TiledMap* getSubTMXTiledMap(const char* name) const;
     // Appends an entry (names may repeat); the tree is not touched.
     void addSubNode(const char* name, pl::Node* node);
     // The first entry of the name takes the node; without one, an entry is appended.

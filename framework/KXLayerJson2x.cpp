@@ -15,6 +15,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Scale9Sprite.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/TiledMap.h"
 #include "platform/skeleton/JsonLookup.h"
 
 #include <cstdint>
@@ -193,9 +194,7 @@ pl::Node* KXLayerJson2x::createJsonNodeByType(const char* name, int type, const 
         return cascading(nested);
     }
     case JsonNodeTMXTiledMap:
-        pl::logPrint(pl::LOG_WARN, TAG, "layout tiled map %s left out: no tiled maps",
-                     file1 ? file1 : "");
-        return nullptr;
+        return cascading(file1 && *file1 ? pl::TiledMap::create(file1) : nullptr);
     default:
         return cascading(KXLayerJson::createJsonNodeByType(name, type, file1, file2, horizontal));
     }

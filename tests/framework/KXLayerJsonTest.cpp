@@ -12,6 +12,7 @@
 #include "platform/render/Label.h"
 #include "platform/render/Layer.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/TiledMap.h"
 
 #include <rapidjson/document.h>
 
@@ -366,7 +367,7 @@ TEST_F(LayerJson, ButtonsImageViewsAndSkeletonsTakeTheirKindsMembers) {
     EXPECT_TRUE(view->isScale9Enabled());
     EXPECT_EQ(view->getCapInsets(), pl::Rect(4, 4, 8, 8));
 
-    // Nodes whose files are missing, and tiled maps, are dropped; the rest is read.
+    // Nodes whose files are missing are dropped; the rest is read.
     for (const char* dropped : {"noParticle", "map", "noKid"}) {
         EXPECT_EQ(layout->getSubNode(dropped), nullptr) << dropped;
     }
@@ -376,6 +377,24 @@ TEST_F(LayerJson, ButtonsImageViewsAndSkeletonsTakeTheirKindsMembers) {
     pl::Node* standIn = layout->getSubNode("kidStandIn");
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(layout->getSubSkeleton("kidStandIn"), nullptr);
+}
+
+TEST_F(LayerJson, TiledMapNodeIsReadFromItsMapFileAndFoundByName) {
+    KXLayerJson* layout = KXLayerJson::create("tmx.json");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(tableNames(*layout), (std::vector<std::string>{"map", "after"}));
+    pl::TiledMap* map = layout->getSubTMXTiledMap("map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getParent(), layout);
+    EXPECT_EQ(map->getMapSize(), pl::Size(3, 2));
+    ASSERT_NE(map->getLayer("ground"), nullptr);
+    EXPECT_EQ(map->getLayer("ground")->getTileGIDAt(1, 0), 2u);
+    EXPECT_EQ(map->getTag(), 7);
+    EXPECT_TRUE(near(map->getPosition(), pl::Vec2(10, 20)));
+    EXPECT_TRUE(map->isCascadeOpacityEnabled());
+    EXPECT_EQ(layout->getSubTMXTiledMap("after"), nullptr);
+    EXPECT_EQ(layout->getSubTMXTiledMap("none"), nullptr);
+    EXPECT_EQ(layout->getSubSprite("map"), nullptr);
 }
 
 TEST_F(LayerJson, ARootOfUnknownKindKeepsItsChildrenButNotItsOptions) {
