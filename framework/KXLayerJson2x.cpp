@@ -18,6 +18,7 @@
 #include "platform/render/TiledMap.h"
 #include "platform/skeleton/JsonLookup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -111,6 +112,7 @@ KXLayerJson2x* KXLayerJson2x::create(const char* file) {
 }
 
 KXLayerJson2x::~KXLayerJson2x() {
+    releaseCopyTargets();
     pl::releaseAndClear(actionTimeline);
 }
 
@@ -596,6 +598,9 @@ void KXLayerJson2x::runCopy(KXActionTimeline* copy, pl::Node* target,
     if (target) {
         copy->setAnimationTarget(target);
         target->runAction(copy);
+        if (target != this) {
+            rememberCopyTarget(target);
+        }
     } else {
         runAction(copy);
     }
@@ -679,8 +684,41 @@ KXActionTimeline* KXLayerJson2x::playAnimationRelative(pl::Node* target, const c
     return copy;
 }
 
+void KXLayerJson2x::rememberCopyTarget(pl::Node* target) {
+    auto idle = [](pl::Node* node) {
+        if (node->getActionByTag(TIMELINE_ACTION_TAG)) {
+            return false;
+        }
+        node->release();
+        return true;
+    };
+    copyTargets.erase(std::remove_if(copyTargets.begin(), copyTargets.end(), idle),
+                      copyTargets.end());
+    if (std::find(copyTargets.begin(), copyTargets.end(), target) == copyTargets.end()) {
+        target->retain();
+        copyTargets.push_back(target);
+    }
+}
+
+void KXLayerJson2x::releaseCopyTargets() {
+    std::vector<pl::Node*> targets;
+    targets.swap(copyTargets);
+    for (pl::Node* target : targets) {
+        target->release();
+    }
+}
+
 void KXLayerJson2x::stopAllAnimation() {
     stopAllActionsByTag(TIMELINE_ACTION_TAG);
+    for (pl::Node* target : copyTargets) {
+        target->stopAllActionsByTag(TIMELINE_ACTION_TAG);
+    }
+    releaseCopyTargets();
+}
+
+void KXLayerJson2x::cleanup() {
+    releaseCopyTargets();
+    KXLayerJson::cleanup();
 }
 
 float KXLayerJson2x::getAnimationDuration(const char* name) {

@@ -40,7 +40,10 @@ public:
                                                       bool framesOnly);
     KXActionTimeline* playAnimationRelative(pl::Node* target, const char* name, bool stopOthers,
                                             bool loop, const BeforePlay& beforePlay) override;
+    // Stops the copies on the layout and on every target a copy was started on.
     void stopAllAnimation() override;
+    // Also lets go of the targets of copies, which may be the layout's own ancestors.
+    void cleanup() override;
     float getAnimationDuration(const char* name) override;
 
     // --- Preload walkers: what a file needs loaded, gathered into `info`.
@@ -82,7 +85,13 @@ private:
     // Every copy a play starts: a clone of the layout timeline tagged 32019.
     KXActionTimeline* startCopy(bool stopOthers);
     void runCopy(KXActionTimeline* copy, pl::Node* target, const BeforePlay& beforePlay);
+    // Keeps `target` among the copy targets, dropping those no copy runs on any more.
+    void rememberCopyTarget(pl::Node* target);
+    void releaseCopyTargets();
 
     // Retained; null without animation.
     KXActionTimeline* actionTimeline = nullptr;
+    // The other nodes copies were started on, each retained once, so that stopping the layout's
+    // animations reaches them.
+    std::vector<pl::Node*> copyTargets;
 };

@@ -188,6 +188,53 @@ TEST_F(ActionTimeline, TargetPlayDrivesTheTargetWithTheRemainingTimelines) {
     EXPECT_NEAR(layout->getSubNode("t")->getPositionX(), 10, 0.01f);
 }
 
+TEST_F(ActionTimeline, StopAllAnimationReachesCopiesRunningOnOtherTargets) {
+    KXLayerJson* layout = loadN2();
+    ASSERT_NE(layout, nullptr);
+    pl::Node* first = pl::Node::create();
+    pl::Node* second = pl::Node::create();
+    scene()->addChild(first);
+    scene()->addChild(second);
+    layout->playAnimationFramesOnly("late", false, true, first, nullptr);
+    layout->playAnimationRelative(second, "jump", false, true, nullptr);
+    layout->playAllAnimation(false, true, nullptr, nullptr);
+    // A target taken off the stage stays valid while the layout may still stop it.
+    second->retain();
+    second->removeFromParentAndCleanup(false);
+    second->release();
+    step(5);
+    layout->stopAllAnimation();
+    EXPECT_EQ(first->getActionByTag(KXLayerJson::TIMELINE_ACTION_TAG), nullptr);
+    EXPECT_EQ(second->getActionByTag(KXLayerJson::TIMELINE_ACTION_TAG), nullptr);
+    EXPECT_EQ(layout->getActionByTag(KXLayerJson::TIMELINE_ACTION_TAG), nullptr);
+    pl::Vec2 stopped = first->getPosition();
+    step(5);
+    EXPECT_EQ(first->getPosition(), stopped);
+}
+
+TEST_F(ActionTimeline, CopyTargetsAreLetGoWhenTheirCopiesEndOrTheLayoutIsCleanedUp) {
+    KXLayerJson* layout = loadN2();
+    ASSERT_NE(layout, nullptr);
+    pl::Node* target = pl::Node::create();
+    scene()->addChild(target);
+    step();
+    unsigned int held = target->getReferenceCount();
+    layout->playAnimationFramesOnly("late", false, false, target, nullptr);
+    EXPECT_GT(target->getReferenceCount(), held);
+    step(20);
+    EXPECT_EQ(target->getActionByTag(KXLayerJson::TIMELINE_ACTION_TAG), nullptr);
+    // The next play drops the target whose copy has ended before it takes the new one.
+    pl::Node* other = pl::Node::create();
+    scene()->addChild(other);
+    layout->playAnimationFramesOnly("late", false, true, other, nullptr);
+    EXPECT_EQ(target->getReferenceCount(), held);
+    // A copy target that is the layout's own parent would otherwise keep both alive.
+    layout->playAnimationFramesOnly("late", false, true, scene(), nullptr);
+    unsigned int sceneHeld = scene()->getReferenceCount();
+    layout->removeFromParentAndCleanup(true);
+    EXPECT_EQ(scene()->getReferenceCount(), sceneHeld - 1);
+}
+
 TEST_F(ActionTimeline, PositionKeyFramesCanBeMoved) {
     KXLayerJson* layout = loadN2();
     ASSERT_NE(layout, nullptr);
