@@ -24,6 +24,9 @@ def expand(entry, bodies, animation_sets):
         merged["slots"] += body.get("slots", [])
     merged["bones"] += entry.get("bones", [])
     merged["slots"] += entry.get("slots", [])
+    # Renames apply to this skeleton only: the body plans are shared by every skeleton on them.
+    merged["bones"] = [dict(bone) for bone in merged["bones"]]
+    merged["slots"] = [dict(slot) for slot in merged["slots"]]
     renames = entry.get("rename_bones", {})
     for bone in merged["bones"]:
         bone["name"] = renames.get(bone["name"], bone["name"])
@@ -34,6 +37,7 @@ def expand(entry, bodies, animation_sets):
     for set_name in entry.get("animation_sets", []):
         merged["animations"].update(animation_sets[set_name])
     merged["animations"].update(entry.get("animations", {}))
+    merged["animations"] = {name: dict(a) for name, a in merged["animations"].items()}
     merged["skins"] = entry.get("skins", {})
     for key in ("base", "size", "pages", "setup", "main_bone", "colour"):
         if key in entry:
