@@ -2,8 +2,10 @@
 
 #include "framework/KXBase.h"
 #include "framework/KXLayerJson.h"
+#include "framework/KXSprite.h"
 
 #include "platform/engine/Node.h"
+#include "platform/render/SpriteFrame.h"
 #include "platform/timeline/Timeline.h"
 #include "platform/timeline/TimelineReader.h"
 #include "platform/timeline/ValueFrames.h"
@@ -16,6 +18,7 @@ const pl::TimelineReader& reader() {
     static const pl::TimelineReader instance = [] {
         pl::TimelineReader made;
         made.setInnerFrameFactory([] { return KXInnerActionFrame::create(); });
+        made.setTextureFrameFactory([] { return KXTextureFrame::create(); });
         return made;
     }();
     return instance;
@@ -262,5 +265,25 @@ void KXInnerActionFrame::onEnter(pl::Frame*, int reachedFrameIndex) {
 KXInnerActionFrame* KXInnerActionFrame::clone() const {
     KXInnerActionFrame* copy = cloneCommon<KXInnerActionFrame>();
     copy->copyInnerFrom(*this);
+    return copy;
+}
+
+KXTextureFrame* KXTextureFrame::create() {
+    return pl::autoreleased(new KXTextureFrame());
+}
+
+void KXTextureFrame::onEnter(pl::Frame* next, int reachedFrameIndex) {
+    auto* sprite = dynamic_cast<KXSprite*>(getNode());
+    const std::string& name = getTextureName();
+    if (!sprite || name.empty() || pl::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
+        pl::TextureFrame::onEnter(next, reachedFrameIndex);
+        return;
+    }
+    sprite->loadSpriteTexture(name.c_str(), false, true);
+}
+
+KXTextureFrame* KXTextureFrame::clone() const {
+    KXTextureFrame* copy = cloneCommon<KXTextureFrame>();
+    copy->setTextureName(getTextureName());
     return copy;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/timeline/ActionTimeline.h"
 #include "platform/timeline/InnerActionFrame.h"
+#include "platform/timeline/ValueFrames.h"
 
 #include <rapidjson/document.h>
 
@@ -95,4 +96,18 @@ public:
 
 protected:
     KXInnerActionFrame() = default;
+};
+
+// A texture key frame that loads an image file into a framework sprite through the sprite's own
+// loading, so the sprite remembers the file and image views and buttons show it; sprite-frame
+// names and other nodes go the engine's way. Engine thread only.
+class KXTextureFrame : public pl::TextureFrame {
+public:
+    static KXTextureFrame* create();
+
+    void onEnter(pl::Frame* next, int reachedFrameIndex) override;
+    KXTextureFrame* clone() const override;
+
+protected:
+    KXTextureFrame() = default;
 };

@@ -76,12 +76,6 @@ const std::map<std::string, Builder>& valueBuilders() {
              frame->setEvent(jsonString(json, "Value"));
              return frame;
          }},
-        {"FileData",
-         [](const Json& json) {
-             TextureFrame* frame = TextureFrame::create();
-             frame->setTextureName(textureNameOf(jsonObject(json, "TextureFile")));
-             return frame;
-         }},
         {"Alpha",
          [](const Json& json) {
              AlphaFrame* frame = AlphaFrame::create();
@@ -171,6 +165,8 @@ Frame* TimelineReader::readFrame(const std::string& property, const Json& json) 
     Frame* frame = nullptr;
     if (property == "ActionValue") {
         frame = readInnerActionFrame(json);
+    } else if (property == "FileData") {
+        frame = readTextureFrame(json);
     } else {
         auto builder = valueBuilders().find(property);
         frame = builder == valueBuilders().end() ? nullptr : builder->second(json);
@@ -194,6 +190,14 @@ InnerActionFrame* TimelineReader::readInnerActionFrame(const Json& json) const {
     frame->setEnterWithName(true);
     frame->setAnimationName(
         jsonString(json, "CurrentAniamtionName", InnerActionFrame::ALL_ANIMATIONS));
+    return frame;
+}
+
+TextureFrame* TimelineReader::readTextureFrame(const Json& json) const {
+    TextureFrame* frame = textureFrameFactory ? textureFrameFactory() : TextureFrame::create();
+    if (frame) {
+        frame->setTextureName(textureNameOf(jsonObject(json, "TextureFile")));
+    }
     return frame;
 }
 

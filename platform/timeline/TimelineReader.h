@@ -10,6 +10,7 @@ namespace pl {
 class ActionTimeline;
 class Frame;
 class InnerActionFrame;
+class TextureFrame;
 class Timeline;
 
 // Reads the animation of a newer-format layout from its content object:
@@ -20,13 +21,18 @@ class Timeline;
 // Member names match ignoring letter case; a member of the wrong type reads as absent. X and Y
 // values of positions, scales, skews and anchors are cut to two decimals (towards zero).
 // Frames of an unknown "Property" are skipped, and so are timelines without one. Reading has
-// no state of its own beyond the factory, so one reader serves any number of layouts.
+// no state of its own beyond the factories, so one reader serves any number of layouts.
 class TimelineReader {
 public:
     using InnerFrameFactory = std::function<InnerActionFrame*()>;
+    using TextureFrameFactory = std::function<TextureFrame*()>;
 
     // Makes the inner action frames ("ActionValue"); by default plain ones.
     void setInnerFrameFactory(const InnerFrameFactory& factory) { innerFrameFactory = factory; }
+    // Makes the texture frames ("FileData"); by default plain ones.
+    void setTextureFrameFactory(const TextureFrameFactory& factory) {
+        textureFrameFactory = factory;
+    }
 
     // Fills `into` with the duration, speed, ranges and timelines. False, leaving it as it was,
     // when there is no "Animation" object or its "Duration" is below 1. An absent speed, or one
@@ -42,8 +48,10 @@ public:
 
 private:
     InnerActionFrame* readInnerActionFrame(const rapidjson::Value& json) const;
+    TextureFrame* readTextureFrame(const rapidjson::Value& json) const;
 
     InnerFrameFactory innerFrameFactory;
+    TextureFrameFactory textureFrameFactory;
 };
 
 } // namespace pl

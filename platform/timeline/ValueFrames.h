@@ -164,7 +164,7 @@ public:
     void setTextureName(const std::string& name) { value = name; }
     static void write(Node& node, const std::string& name);
 
-private:
+protected:
     friend ValueFrame;
     TextureFrame() = default;
 };

@@ -1,5 +1,7 @@
 #include "framework/KXActionTimeline.h"
 #include "framework/KXLayerJson2x.h"
+#include "framework/KXSprite.h"
+#include "framework/KXSpriteImageView.h"
 #include "tests/framework/KXLayoutFixture.h"
 
 #include "platform/engine/Scene.h"
@@ -233,6 +235,27 @@ TEST_F(ActionTimeline, CopyTargetsAreLetGoWhenTheirCopiesEndOrTheLayoutIsCleaned
     unsigned int sceneHeld = scene()->getReferenceCount();
     layout->removeFromParentAndCleanup(true);
     EXPECT_EQ(scene()->getReferenceCount(), sceneHeld - 1);
+}
+
+TEST_F(ActionTimeline, TextureFramesLoadFrameworkSpritesThroughTheirOwnLoading) {
+    KXLayerJson* layout = KXLayerJson::create("texframe.json");
+    ASSERT_NE(layout, nullptr);
+    scene()->addChild(layout);
+    KXSprite* pic = layout->getSubSprite("pic");
+    KXSpriteImageView* view = layout->getSubImageView("view");
+    ASSERT_NE(pic, nullptr);
+    ASSERT_NE(view, nullptr);
+    layout->playAllAnimation(true, false, nullptr, nullptr);
+    step(12);
+    auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(pic->getSpriteFileName(), "img/c.png")) << pic->getSpriteFileName();
+    EXPECT_TRUE(pic->isSpriteLoaded());
+    EXPECT_EQ(pic->getContentSize(), pl::Size(32, 8));
+    EXPECT_TRUE(endsWith(view->getSpriteFileName(), "img/d.png")) << view->getSpriteFileName();
+    EXPECT_EQ(view->getContentSize(), pl::Size(8, 8));
 }
 
 TEST_F(ActionTimeline, PositionKeyFramesCanBeMoved) {
