@@ -8,13 +8,33 @@
 
 namespace pl {
 
+namespace {
+
+// How many targets ahead of the one stepped the next ones are brought into the cache. Nodes
+// and actions are separate heap objects, so a frame is mostly waiting for memory otherwise.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
+void prefetchObject(const void* object) {
+    __builtin_prefetch(object, 1);
+    __builtin_prefetch(static_cast<const char*>(object) + 64, 1);
+}
+
+} // namespace
+
+void ActionManager::prefetch(const Target& target) {
+    prefetchObject(target.node);
+    if (!target.actions.empty()) {
+        prefetchObject(target.actions.front().action);
+    }
+}
+
 ActionManager::~ActionManager() {
     removeAllActions();
 }
 
-ActionManager::Target* ActionManager::find(const Node* node) const {
-    auto it = targets.find(node);
-    return it == targets.end() ? nullptr : it->second.get();
+std::size_t ActionManager::find(const Node* node) const {
+    auto it = indexOf.find(node);
+    return it == indexOf.end() ? NO_TARGET : it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* node, bool paused) {
@@ -26,17 +46,16 @@ void ActionManager::addAction(Action* action, Node* node, bool paused) {
         logPrint(LOG_WARN, ACTIONS_TAG, "action %p is already running", static_cast<void*>(action));
         return;
     }
-    Target* target = find(node);
-    if (!target) {
+    std::size_t index = find(node);
+    if (index == NO_TARGET) {
         node->retain();
-        auto owned = std::make_unique<Target>(Target{node, {}, paused});
-        target = owned.get();
-        targets.emplace(node, std::move(owned));
-        order.push_back(target);
+        index = targets.size();
+        targets.push_back(Target{node, {}, paused});
+        indexOf.emplace(node, index);
     }
     action->retain();
     action->scheduled = true;
-    target->actions.push_back({action});
+    targets[index].actions.push_back({action});
     action->startWithTarget(node);
 }
 
@@ -50,21 +69,27 @@ void ActionManager::finish(Entry& entry) {
     entry.action->stop();
 }
 
-void ActionManager::removeAction(Action* action) {
-    for (Target* target : order) {
-        for (Entry& entry : target->actions) {
-            if (entry.action == action) {
-                finish(entry);
-            }
+template <typename Matches> void ActionManager::finishWhere(std::size_t target, Matches matches) {
+    std::size_t count = targets[target].actions.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = targets[target].actions[i];
+        if (matches(*entry.action)) {
+            finish(entry);
         }
     }
 }
 
+void ActionManager::removeAction(Action* action) {
+    std::size_t count = targets.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        finishWhere(n, [action](const Action& a) { return &a == action; });
+    }
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* node) {
-    if (Target* target = find(node)) {
-        for (Entry& entry : target->actions) {
-            finish(entry);
-        }
+    std::size_t index = find(node);
+    if (index != NO_TARGET) {
+        finishWhere(index, [](const Action&) { return true; });
     }
 }
 
@@ -73,85 +98,89 @@ void ActionManager::removeActionByTag(int tag, Node* node) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* node) {
-    if (Target* target = find(node)) {
-        for (Entry& entry : target->actions) {
-            if (entry.action->getTag() == tag) {
-                finish(entry);
-            }
-        }
+    std::size_t index = find(node);
+    if (index != NO_TARGET) {
+        finishWhere(index, [tag](const Action& a) { return a.getTag() == tag; });
     }
 }
 
 void ActionManager::removeAllActions() {
-    for (Target* target : std::vector<Target*>(order)) {
-        removeAllActionsFromTarget(target->node);
+    std::size_t count = targets.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        finishWhere(n, [](const Action&) { return true; });
     }
-    if (!updating) {
+    if (updateDepth == 0) {
         sweep();
     }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* node) const {
-    if (Target* target = find(node)) {
-        for (const Entry& entry : target->actions) {
-            if (!entry.removed && entry.action->getTag() == tag) {
-                return entry.action;
-            }
+    std::size_t index = find(node);
+    if (index == NO_TARGET) {
+        return nullptr;
+    }
+    for (const Entry& entry : targets[index].actions) {
+        if (!entry.removed && entry.action->getTag() == tag) {
+            return entry.action;
         }
     }
     return nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* node) const {
-    Target* target = find(node);
-    if (!target) {
+    std::size_t index = find(node);
+    if (index == NO_TARGET) {
         return 0;
     }
-    return std::count_if(target->actions.begin(), target->actions.end(),
-                         [](const Entry& e) { return !e.removed; });
+    const std::vector<Entry>& actions = targets[index].actions;
+    return std::count_if(actions.begin(), actions.end(), [](const Entry& e) { return !e.removed; });
 }
 
 void ActionManager::pauseTarget(Node* node) {
-    if (Target* target = find(node)) {
-        target->paused = true;
+    std::size_t index = find(node);
+    if (index != NO_TARGET) {
+        targets[index].paused = true;
     }
 }
 
 void ActionManager::resumeTarget(Node* node) {
-    if (Target* target = find(node)) {
-        target->paused = false;
+    std::size_t index = find(node);
+    if (index != NO_TARGET) {
+        targets[index].paused = false;
     }
 }
 
 bool ActionManager::isTargetPaused(const Node* node) const {
-    Target* target = find(node);
-    return target && target->paused;
+    std::size_t index = find(node);
+    return index != NO_TARGET && targets[index].paused;
 }
 
 void ActionManager::update(float dt) {
     // Steps may run new actions (appended, first stepped next tick) and add targets, so the
-    // counts are taken before and entries are looked up again after every step.
-    updating = true;
-    std::size_t targetCount = order.size();
+    // counts are taken before and entries are indexed afresh after every step.
+    ++updateDepth;
+    std::size_t targetCount = targets.size();
     for (std::size_t n = 0; n < targetCount; ++n) {
-        Target* target = order[n];
-        std::size_t actionCount = target->actions.size();
-        for (std::size_t i = 0; i < actionCount && !target->paused; ++i) {
-            Entry entry = target->actions[i];
+        if (n + PREFETCH_AHEAD < targetCount) {
+            prefetch(targets[n + PREFETCH_AHEAD]);
+        }
+        std::size_t actionCount = targets[n].actions.size();
+        for (std::size_t i = 0; i < actionCount && !targets[n].paused; ++i) {
+            Entry entry = targets[n].actions[i];
             if (entry.removed) {
                 continue;
             }
-            entry.action->retain();
             entry.action->step(dt);
-            Entry& current = target->actions[i];
+            Entry& current = targets[n].actions[i];
             if (!current.removed && entry.action->isDone()) {
                 finish(current);
             }
-            entry.action->release();
         }
     }
-    updating = false;
-    sweep();
+    --updateDepth;
+    if (updateDepth == 0) {
+        sweep();
+    }
 }
 
 void ActionManager::sweep() {
@@ -160,9 +189,9 @@ void ActionManager::sweep() {
     }
     swept = true;
     std::vector<Ref*> released;
-    std::vector<Target*> kept;
-    for (Target* target : order) {
-        auto& actions = target->actions;
+    std::size_t kept = 0;
+    for (Target& target : targets) {
+        auto& actions = target.actions;
         for (const Entry& entry : actions) {
             if (entry.removed) {
                 released.push_back(entry.action);
@@ -172,13 +201,17 @@ void ActionManager::sweep() {
                                      [](const Entry& e) { return e.removed; }),
                       actions.end());
         if (actions.empty()) {
-            released.push_back(target->node);
-            targets.erase(target->node);
-        } else {
-            kept.push_back(target);
+            released.push_back(target.node);
+            indexOf.erase(target.node);
+            continue;
         }
+        indexOf[target.node] = kept;
+        if (&targets[kept] != &target) {
+            targets[kept] = std::move(target);
+        }
+        ++kept;
     }
-    order = std::move(kept);
+    targets.resize(kept);
     // Released last: a destructor may run actions again.
     for (Ref* object : released) {
         object->release();

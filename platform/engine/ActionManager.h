@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -46,17 +45,22 @@ private:
         std::vector<Entry> actions;
         bool paused = false;
     };
-    Target* find(const Node* node) const;
+    static constexpr std::size_t NO_TARGET = std::size_t(-1);
+    std::size_t find(const Node* node) const;
+    // Stops the target's entries that `matches` picks. Stops may run actions (even on new
+    // targets), so entries are reached by index, never through a kept reference.
+    template <typename Matches> void finishWhere(std::size_t target, Matches matches);
+    static void prefetch(const Target& target);
     void finish(Entry& entry);
     void sweep();
 
-    // Each target is kept at a fixed address, so a step that adds targets leaves the others'
-    // pointers valid.
-    std::unordered_map<const Node*, std::unique_ptr<Target>> targets;
-    // Targets in the order they first got an action, so ticks are reproducible.
-    std::vector<Target*> order;
-    // Set during `update`, whose loop must not see entries swept away under it.
-    bool updating = false;
+    // Targets in the order they first got an action, so ticks are reproducible; steps that add
+    // targets append, so indices stay valid until the next sweep.
+    std::vector<Target> targets;
+    std::unordered_map<const Node*, std::size_t> indexOf;
+    // How many `update` calls are running. Entries are swept only after the outermost one, so
+    // the manager's reference keeps every action alive through its own step.
+    int updateDepth = 0;
     // Some entry was stopped since the last sweep.
     bool swept = true;
 };

@@ -187,6 +187,12 @@ protected:
     void detachChild(Node* child, bool cleanup);
 
     Vec2 position;
+
+private:
+    // Next to the position, so a move writes one cache line of the node.
+    mutable bool transformDirty = true;
+
+protected:
     Vec2 anchorPoint;
     Size contentSize;
     float scaleX = 1;
@@ -220,7 +226,6 @@ protected:
 
 private:
     mutable Mat4 transform;
-    mutable bool transformDirty = true;
 };
 
 } // namespace pl

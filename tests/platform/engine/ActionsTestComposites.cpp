@@ -469,6 +469,36 @@ TEST_F(ActionsTest, CallThatStopsEveryActionDuringAStepIsSafe) {
     EXPECT_EQ(node->getPositionX(), 0);
 }
 
+// The step grows the manager's lists of targets and of this node's actions under itself; the
+// running action goes on, and the new ones start at once but are first stepped next tick.
+TEST_F(ActionsTest, ActionsRunFromAStepOnManyNodesStartAtOnceAndStepNextTick) {
+    std::vector<Node*> others;
+    auto runEverywhere = CallFunc::create([&] {
+        for (int i = 0; i < 64; ++i) {
+            Node* other = Node::create();
+            scene()->addChild(other);
+            other->runAction(MoveBy::create(1, Vec2(60, 0)));
+            others.push_back(other);
+        }
+        node->runAction(MoveBy::create(1, Vec2(0, 60)));
+    });
+    node->runAction(Sequence::create(runEverywhere, MoveBy::create(1, Vec2(60, 0))));
+    step();
+    ASSERT_EQ(others.size(), 64u);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    for (Node* other : others) {
+        EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+        EXPECT_EQ(other->getPositionX(), 0);
+    }
+    EXPECT_NEAR(node->getPositionX(), 1, 1e-4);
+    EXPECT_EQ(node->getPositionY(), 0);
+    step(60);
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 60, 1e-3);
+    EXPECT_NEAR(others.back()->getPositionX(), 60, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, EndlessChildrenRunInsideSequencesAndSpawns) {
     Node* other = Node::create();
     scene()->addChild(other);
