@@ -1,7 +1,6 @@
 // Building a large newer-format layout (2,000 named layers and sprites with every general member,
 // in panels of 20, and a timeline of 200 tracks) against RapidJSON's raw parse of the same file
-// text. The build should stay within 20 times the parse: node creation is the cost, the JSON
-// reading is not.
+// text. The target is at most twice the parse.
 
 #include "framework/KXLayerJson.h"
 

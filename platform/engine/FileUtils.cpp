@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,9 +100,14 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
     if (path.empty()) {
         return {};
     }
+    // Block reads: a character iterator costs as much as parsing the file.
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        data.insert(data.end(), block, block + in.gcount());
+    }
+    return data;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
