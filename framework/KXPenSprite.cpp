@@ -52,21 +52,5 @@ void KXPenSprite::drawNow(pl::Renderer* renderer, const pl::Mat4& transform) {
         program->use();
         program->setUniformsForBuiltins(renderer->getProjection(), transform);
     }
-    const GLsizei stride = sizeof(pl::V3F_C4B_T2F);
-    const auto* base = reinterpret_cast<const unsigned char*>(&quad.tl);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_POSITION);
-    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_COLOR);
-    glEnableVertexAttribArray(pl::GLProgram::ATTRIBUTE_TEX_COORD);
-    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(pl::V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(pl::V3F_C4B_T2F, colors));
-    glVertexAttribPointer(pl::GLProgram::ATTRIBUTE_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(pl::V3F_C4B_T2F, texCoords));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->getName());
-    renderer->setBlendFunc(blendFunc);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    renderer->invalidateState();
+    renderer->drawQuadNow(quad, texture, blendFunc);
 }

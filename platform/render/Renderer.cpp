@@ -365,6 +365,30 @@ void Renderer::invalidateState() {
     known = false;
 }
 
+void Renderer::drawQuadNow(const V3F_C4B_T2F_Quad& quad, const Texture2D* texture,
+                           const BlendFunc& blend) {
+    if (!texture) {
+        return;
+    }
+    const GLsizei stride = sizeof(V3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const unsigned char*>(&quad.tl);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(GLProgram::ATTRIBUTE_POSITION);
+    glEnableVertexAttribArray(GLProgram::ATTRIBUTE_COLOR);
+    glEnableVertexAttribArray(GLProgram::ATTRIBUTE_TEX_COORD);
+    glVertexAttribPointer(GLProgram::ATTRIBUTE_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(GLProgram::ATTRIBUTE_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(V3F_C4B_T2F, colors));
+    glVertexAttribPointer(GLProgram::ATTRIBUTE_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(V3F_C4B_T2F, texCoords));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    setBlendFunc(blend);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    invalidateState();
+}
+
 void Renderer::resetStatistics() {
     drawnBatches = 0;
     drawnVertices = 0;

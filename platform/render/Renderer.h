@@ -72,6 +72,11 @@ public:
     void restoreScreenViewport();
     // Forgets the remembered GL state, after GL calls made outside the renderer.
     void invalidateState();
+    // Draws one textured quad at once, as a triangle strip of its four vertices, on whatever
+    // target is bound, with the program already in use. Outside the queue: the render
+    // textures' immediate mode uses it.
+    void drawQuadNow(const V3F_C4B_T2F_Quad& quad, const Texture2D* texture,
+                     const BlendFunc& blend);
 
     // --- Statistics of the draws since the last reset; custom drawing may add its own.
     void resetStatistics();
