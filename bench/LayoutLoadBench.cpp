@@ -2,7 +2,7 @@
 // in panels of 20, and a timeline of 200 tracks) against RapidJSON's raw parse of the same file
 // text. The target is at most twice the parse.
 
-#include "framework/KXLayerJson.h"
+#include "framework/layout/KXLayerJson.h"
 
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"

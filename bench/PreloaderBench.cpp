@@ -2,7 +2,7 @@
 // layout is a newer-format file of 2,000 layers, so the workers' reading and walking dominates.
 // The target is at least 1.8 times faster with two workers.
 
-#include "framework/KXLayerJsonPreload.h"
+#include "framework/layout/KXLayerJsonPreload.h"
 
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"

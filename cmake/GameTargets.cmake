@@ -1,8 +1,9 @@
-# game_library(target folder LIBS ...): a static library of every .cpp file directly in the folder.
+# game_library(target folder LIBS ...): a static library of every .cpp file in the folder and its
+# subfolders.
 # Folders that hold no sources yet give an interface target, so dependants still link.
 function(game_library target folder)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
     if(sources)
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${RAPIDJSON_INCLUDE_DIR})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/KXUtils.h"
+#include "framework/utils/KXUtils.h"
 #include "platform/base/Ref.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scheduler.h"

@@ -1,6 +1,6 @@
 #include "tests/assets/PackFixture.h"
 
-#include "framework/KXSkeletonDataCache.h"
+#include "framework/skeleton/KXSkeletonDataCache.h"
 
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"

@@ -1,7 +1,7 @@
 #include "tests/assets/PackFixture.h"
 
-#include "framework/KXActionTimeline.h"
-#include "framework/KXLayerJson.h"
+#include "framework/layout/KXActionTimeline.h"
+#include "framework/layout/KXLayerJson.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "tests/assets/PackFixture.h"
 
-#include "framework/KXLayerJson.h"
+#include "framework/layout/KXLayerJson.h"
 
 #include "platform/engine/Scene.h"
 #include "platform/render/Image.h"

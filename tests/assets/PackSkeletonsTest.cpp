@@ -1,7 +1,7 @@
 #include "tests/assets/PackFixture.h"
 
-#include "framework/KXSkeletonAnimation.h"
-#include "framework/KXSkeletonDataCache.h"
+#include "framework/skeleton/KXSkeletonAnimation.h"
+#include "framework/skeleton/KXSkeletonDataCache.h"
 
 #include "platform/skeleton/Animation.h"
 #include "platform/skeleton/SkeletonData.h"

@@ -1,11 +1,11 @@
 // Layout text of either editor generation, read as far as it goes without a GL context: the
 // kinds and values of every object, the preload walkers and the newer format's timelines.
-#include "framework/KXActionTimeline.h"
-#include "framework/KXLayerJson.h"
-#include "framework/KXLayerJson1x.h"
-#include "framework/KXLayerJson2x.h"
-#include "framework/KXLayerJsonPreload.h"
-#include "framework/KXLayerJsonValues.h"
+#include "framework/layout/KXActionTimeline.h"
+#include "framework/layout/KXLayerJson.h"
+#include "framework/layout/KXLayerJson1x.h"
+#include "framework/layout/KXLayerJson2x.h"
+#include "framework/layout/KXLayerJsonPreload.h"
+#include "framework/layout/KXLayerJsonValues.h"
 #include "platform/base/AutoreleasePool.h"
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"

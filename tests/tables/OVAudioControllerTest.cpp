@@ -1,6 +1,6 @@
 #include "tables/OVAudioControllerT.h"
 
-#include "framework/KXUtils.h"
+#include "framework/utils/KXUtils.h"
 #include "platform/engine/FileUtils.h"
 #include "tests/tables/TableFixture.h"
 

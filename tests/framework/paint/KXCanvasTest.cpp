@@ -1,7 +1,7 @@
-#include "framework/KXCanvas.h"
-#include "framework/KXGraphics.h"
-#include "framework/KXPen.h"
-#include "framework/KXPenDouble.h"
+#include "framework/paint/KXCanvas.h"
+#include "framework/paint/KXGraphics.h"
+#include "framework/paint/KXPen.h"
+#include "framework/paint/KXPenDouble.h"
 #include "tests/framework/paint/PaintFixture.h"
 
 #include "platform/base/Log.h"

@@ -1,4 +1,4 @@
-#include "framework/KXGraphics.h"
+#include "framework/paint/KXGraphics.h"
 
 #include "platform/base/Log.h"
 #include "platform/render/Image.h"

@@ -1,4 +1,4 @@
-#include "framework/KXUtils.h"
+#include "framework/utils/KXUtils.h"
 #include "tests/framework/paint/PaintFixture.h"
 
 #include "platform/base/Clock.h"

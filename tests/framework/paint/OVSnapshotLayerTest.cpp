@@ -1,7 +1,7 @@
-#include "framework/OVSnapshotLayer.h"
-#include "framework/KXButton.h"
-#include "framework/KXUtils.h"
-#include "framework/OVToolbar.h"
+#include "framework/widgets/OVSnapshotLayer.h"
+#include "framework/utils/KXUtils.h"
+#include "framework/widgets/KXButton.h"
+#include "framework/widgets/OVToolbar.h"
 #include "tests/framework/paint/PaintFixture.h"
 
 #include "platform/base/Clock.h"

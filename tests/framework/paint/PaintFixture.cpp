@@ -1,6 +1,6 @@
 #include "tests/framework/paint/PaintFixture.h"
 
-#include "framework/KXUtils.h"
+#include "framework/utils/KXUtils.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/render/Image.h"
 
