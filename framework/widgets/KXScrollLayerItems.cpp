@@ -61,22 +61,30 @@ std::string KXScrollLayer::nextTimerKey(const char* text) {
     return KXUtils::stringAddInt(text, ++s_scheduleNo, 1);
 }
 
-// Where item `index` sits when the list is laid out again: after the slots (and gaps) before
-// it, placed in its own slot by its anchor, in the list's space; across the axis the node's own.
+// Where the new item `index` lands, in the list's space. A first item: half its scaled size in
+// from the origin. A later one: past the slots before it (gaps not counted), then at the middle
+// of its slot, or, when it is the last, with its far half against the slot's end. Across the
+// axis the node keeps its own coordinate.
 pl::Vec2 KXScrollLayer::insertionTarget(int index, KXScrollItem* item) const {
-    pl::Node* node = item->getContentNode();
-    bool horizontal = isHScrollbox();
-    float before = 0;
-    for (int i = 0; i < index; ++i) {
-        before += slotLength(items.at(std::size_t(i))) + itemSpace;
+    pl::Size half = item->getContentBase()->getContentScaleSize() * 0.5f;
+    pl::Vec2 offset(half.width, -half.height);
+    if (index > 0) {
+        offset = pl::Vec2::ZERO;
+        for (int i = 0; i < index; ++i) {
+            const KXScrollItem* before = items.at(std::size_t(i));
+            offset += pl::Vec2(before->getSlotWidth(), -before->getSlotHeight());
+        }
+        pl::Vec2 slot(item->getSlotWidth(), -item->getSlotHeight());
+        bool last = index == getItemCount() - 1;
+        offset += last ? slot - pl::Vec2(half.width, -half.height) : slot * 0.5f;
     }
-    pl::Vec2 anchor = node->getAnchorPoint();
-    if (horizontal) {
+    pl::Node* node = item->getContentNode();
+    if (isHScrollbox()) {
         float origin = builtFromSubNodes ? 0 : scrollRect.origin.x;
-        return pl::Vec2(origin + before + item->getSlotWidth() * anchor.x, node->getPositionY());
+        return pl::Vec2(origin + offset.x, node->getPositionY());
     }
     float origin = builtFromSubNodes ? contentSize.height : scrollRect.getMaxY();
-    return pl::Vec2(node->getPositionX(), origin - before - item->getSlotHeight() * (1 - anchor.y));
+    return pl::Vec2(node->getPositionX(), origin + offset.y);
 }
 
 // Items `from` onwards take their index as tag and move `along` the axis (list space).

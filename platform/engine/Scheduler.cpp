@@ -104,6 +104,7 @@ void Scheduler::unscheduleSystemUpdate(void* owner) {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
+    pausedTargets.erase(target);
     unscheduleUpdate(target);
     for (auto* list : {&timers, &addedTimers}) {
         for (Timer& timer : *list) {
@@ -115,6 +116,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 }
 
 void Scheduler::unscheduleAll() {
+    pausedTargets.clear();
     for (auto* list : {&timers, &addedTimers}) {
         for (Timer& timer : *list) {
             timer.removed = true;

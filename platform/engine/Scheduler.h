@@ -48,8 +48,10 @@ public:
     void scheduleSystemUpdate(void* owner, Callback callback);
     void unscheduleSystemUpdate(void* owner);
 
+    // Also forgets that the target was paused, so that a target destroyed leaves no trace and an
+    // object made later at its address starts unpaused.
     void unscheduleAllForTarget(void* target);
-    // Unschedules everything except the system updates.
+    // Unschedules everything except the system updates and forgets every paused target.
     void unscheduleAll();
 
     void pauseTarget(void* target);

@@ -318,13 +318,15 @@ TEST_F(KXScrollLayerTest, PageChangesAreReportedWithTheNewAndOldPage) {
 TEST_F(KXScrollLayerTest, InsertionMovesLaterItemsOnAndPlacesTheNewOneInItsSlot) {
     KXHScrollLayer* list = horizontalList(5);
     scene()->addChild(list);
+    // The landing point takes the new node as centred on its anchor.
     KXTestNode* node = KXTestNode::create(pl::Size(100, 100));
+    node->setAnchorPoint(pl::Vec2(0.5f, 0.5f));
     node->setPosition(900, 0);
     scene()->addChild(node);
     int done = 0;
     pl::Vec2 target = list->insertItem(
         2, KXScrollItem::create(node, 100, 100), 0.3f, [&done](KXScrollLayer*) { ++done; }, 0.1f);
-    EXPECT_EQ(target, pl::Vec2(200, 0));
+    EXPECT_EQ(target, pl::Vec2(250, 0));
     EXPECT_TRUE(list->isScheduled("scrollInsertItemKey1"));
     EXPECT_EQ(list->getItemCount(), 6);
     step(1, 0.05f);
@@ -332,12 +334,45 @@ TEST_F(KXScrollLayerTest, InsertionMovesLaterItemsOnAndPlacesTheNewOneInItsSlot)
     step(30, 1.0f / 60);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(node->getParent(), list);
-    EXPECT_EQ(itemXs(list), (std::vector<float>{0, 100, 200, 300, 400, 500}));
+    EXPECT_EQ(itemXs(list), (std::vector<float>{0, 100, 250, 300, 400, 500}));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(list->getItem(i)->getContentNode()->getTag(), i);
     }
     EXPECT_EQ(list->getContentWidth(), 600);
-    EXPECT_EQ(node->getSavedPosition(), pl::Vec2(200, 0));
+    EXPECT_EQ(node->getSavedPosition(), pl::Vec2(250, 0));
+}
+
+TEST_F(KXScrollLayerTest, TheNewItemLandsByItsSizeFirstAndLastAndMidSlotBetween) {
+    // Five slots of 100 at a window whose left edge is x 20 and top edge y 310; the new node's
+    // scaled size is 60 x 40 and it stands at (7, 9) before it is inserted.
+    struct Case {
+        bool horizontal;
+        int index;
+        float along;
+    };
+    const Case cases[] = {
+        {true, 0, 20 + 30},         {true, -3, 20 + 30},        {true, 2, 20 + 200 + 50},
+        {true, 5, 20 + 500 + 70},   {true, 99, 20 + 500 + 70},  {false, 0, 310 - 20},
+        {false, 2, 310 - 200 - 50}, {false, 5, 310 - 500 - 80},
+    };
+    const pl::Rect window(20, 10, 300, 300);
+    for (const Case& c : cases) {
+        KXScrollLayer* list = c.horizontal ? static_cast<KXScrollLayer*>(KXHScrollLayer::create())
+                                           : KXVScrollLayer::create();
+        list->initWithItems(itemsOf(5), window, nullptr, false, 255, pl::Color3B::WHITE, false,
+                            false, false, 0, 0);
+        scene()->addChild(list);
+        KXTestNode* node = KXTestNode::create(pl::Size(30, 20));
+        node->setScale(2);
+        node->setPosition(7, 9);
+        pl::Vec2 target =
+            list->insertItem(c.index, KXScrollItem::create(node, 100, 100), 0.1f, nullptr, 0);
+        pl::Vec2 expected = c.horizontal ? pl::Vec2(c.along, 9) : pl::Vec2(7, c.along);
+        EXPECT_EQ(target, expected) << c.horizontal << " " << c.index;
+        step(10, 1.0f / 60);
+        EXPECT_EQ(node->getPosition(), expected) << c.horizontal << " " << c.index;
+        list->removeFromParent();
+    }
 }
 
 TEST_F(KXScrollLayerTest, InsertionAndRemovalCountTheGapAlike) {
@@ -349,7 +384,8 @@ TEST_F(KXScrollLayerTest, InsertionAndRemovalCountTheGapAlike) {
     KXTestNode* node = KXTestNode::create(pl::Size(100, 100));
     list->insertItem(1, KXScrollItem::create(node, 100, 100), 0.2f, nullptr, 0);
     step(20, 1.0f / 60);
-    EXPECT_EQ(itemXs(list), (std::vector<float>{0, 110, 220, 330}));
+    // The later items move on by a slot and a gap; the new one's landing point counts no gap.
+    EXPECT_EQ(itemXs(list), (std::vector<float>{0, 150, 220, 330}));
     list->removeItem(1, 0.2f, true, nullptr);
     step(20, 1.0f / 60);
     EXPECT_EQ(itemXs(list), (std::vector<float>{0, 110, 220}));

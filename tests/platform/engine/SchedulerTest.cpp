@@ -110,6 +110,17 @@ TEST_F(SchedulerRules, PausedTargetsWaitAndNewTimersOfThemStartPaused) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(SchedulerRules, UnschedulingEverythingOfATargetForgetsItWasPaused) {
+    int runs = 0;
+    scheduler.pauseTarget(&target);
+    scheduler.schedule([&](float) { ++runs; }, &target, 0, false, "old");
+    scheduler.unscheduleAllForTarget(&target);
+    EXPECT_FALSE(scheduler.isTargetPaused(&target));
+    scheduler.schedule([&](float) { ++runs; }, &target, 0, false, "new");
+    scheduler.update(0.1f);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(SchedulerRules, TimeScaleStretchesTime) {
     std::vector<float> seen;
     scheduler.setTimeScale(2);
@@ -119,6 +130,34 @@ TEST_F(SchedulerRules, TimeScaleStretchesTime) {
 }
 
 class NodeSchedules : public PlatformFixture {};
+
+TEST_F(NodeSchedules, ADestroyedNodeLeavesNoPausedStateForTheNextObjectAtItsAddress) {
+    Node* gone = Node::create();
+    scene()->addChild(gone);
+    gone->removeFromParentAndCleanup(false);
+    void* address = gone;
+    step(); // the release pool destroys it
+
+    // The next object the allocator puts there may be a plain one, as the framework's touch
+    // mixin is: it is never entered into a scene, so nothing would ever resume it.
+    int runs = 0;
+    Director::getInstance().getScheduler()->schedule([&](float) { ++runs; }, address, 0, 0, 0,
+                                                     false, "end touch");
+    step();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(NodeSchedules, TheDirectorsResetForgetsPausedTargets) {
+    Scheduler* scheduler = Director::getInstance().getScheduler();
+    int plainObject = 0;
+    scheduler->pauseTarget(&plainObject);
+    Director::getInstance().reset();
+    EXPECT_FALSE(scheduler->isTargetPaused(&plainObject));
+    int runs = 0;
+    scheduler->schedule([&](float) { ++runs; }, &plainObject, 0, false, "k");
+    Director::getInstance().runFrame(1.0f / 60);
+    EXPECT_EQ(runs, 1);
+}
 
 TEST_F(NodeSchedules, ANodeOutOfTheSceneIsPausedAndResumesOnEntry) {
     Node* node = Node::create();
