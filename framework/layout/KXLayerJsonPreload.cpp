@@ -113,6 +113,10 @@ void KXLayerJsonPreload::asyncPreloadSpine(const char* jsonFile, const char* atl
 
 void KXLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> task) {
     {
+        std::lock_guard<std::mutex> lock(resultLock);
+        ++unfinishedTasks;
+    }
+    {
         std::lock_guard<std::mutex> lock(taskLock);
         taskQueue.push_back(std::move(task));
     }
@@ -149,9 +153,21 @@ std::unique_ptr<PreloadInfo> KXLayerJsonPreload::nextTask() {
 void KXLayerJsonPreload::parseJsonThreadRun() {
     while (std::unique_ptr<PreloadInfo> task = nextTask()) {
         std::unique_ptr<PreloadJsonResourceInfo> result = runTask(std::move(task));
-        std::lock_guard<std::mutex> lock(resultLock);
-        resultQueue.push_back(std::move(result));
+        {
+            std::lock_guard<std::mutex> lock(resultLock);
+            resultQueue.push_back(std::move(result));
+            --unfinishedTasks;
+        }
+        tasksFinished.notify_all();
     }
+}
+
+void KXLayerJsonPreload::waitForWorkers() {
+    if (!instance) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(instance->resultLock);
+    instance->tasksFinished.wait(lock, [] { return instance->unfinishedTasks == 0; });
 }
 
 std::unique_ptr<PreloadJsonResourceInfo>

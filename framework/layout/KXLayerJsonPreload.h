@@ -80,6 +80,10 @@ public:
     void asyncPreload(const char* file, void* userData, const PreloadInfo::Callback& callback);
     void asyncPreloadSpine(const char* jsonFile, const char* atlasFile, void* userData,
                            const PreloadInfo::Callback& callback);
+    // Blocks until the workers have run every task queued so far and queued its result, so that
+    // stepped frames take each result on the same frame whatever the threads' speed; for the
+    // host and tests. Returns at once when no preloader runs. Engine thread.
+    static void waitForWorkers();
     // Tasks queued whose result the engine thread has not taken yet.
     int getTaskCount() const { return taskCount; }
 
@@ -110,6 +114,9 @@ private:
     std::mutex resultLock;
     std::mutex wakeLock;
     std::condition_variable wakeCondition;
+    // Tasks handed to the workers whose result is not queued yet; under `resultLock`.
+    int unfinishedTasks = 0;
+    std::condition_variable tasksFinished;
     std::vector<std::thread> workers;
     // Set under `wakeLock` to end the workers.
     bool stopping = false;

@@ -108,6 +108,9 @@ int AudioPlayer::play(const std::string& file, bool loop, float volume, bool dir
     sound.channel = takeChannel(id, data->chunk.get(), loop);
     Sound& stored = sounds.emplace(id, std::move(sound)).first->second;
     applyVolume(id, stored, direct ? own : own * effectsFactor);
+    if (playListener) {
+        playListener({file, false, loop});
+    }
     return id;
 }
 
@@ -314,6 +317,9 @@ bool AudioPlayer::playMusic(const std::string& file, bool loop) {
     music = Music{path, loop, std::move(stream), PlayTime(Clock::nowMicroseconds())};
     device.setMusicVolume(musicVolume);
     device.playMusic(music->stream, loop);
+    if (playListener) {
+        playListener({file, true, loop});
+    }
     return true;
 }
 

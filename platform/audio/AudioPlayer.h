@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/PlayTime.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,16 @@ public:
     // True while music plays and is not paused or over.
     bool isMusicPlaying();
 
+    // Told of each sound and music track that starts, with the file as it was asked for; the
+    // host's runner records them. One listener; null removes it.
+    struct PlayStart {
+        std::string file;
+        bool music = false;
+        bool loop = false;
+    };
+    using PlayListener = std::function<void(const PlayStart&)>;
+    void setPlayListener(PlayListener listener) { playListener = std::move(listener); }
+
     // "dummy" when there is no real output.
     const std::string& outputDriver() const { return device.driverName(); }
 
@@ -126,6 +137,7 @@ private:
     float musicVolume = 1.0f;
     float effectsFactor = 1.0f;
     int nextId = 1;
+    PlayListener playListener;
 };
 
 } // namespace pl

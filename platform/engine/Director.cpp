@@ -2,6 +2,7 @@
 
 #include "platform/base/AutoreleasePool.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Ref.h"
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/EventDispatcher.h"
@@ -147,6 +148,28 @@ void Director::reset() {
     animationStopped = false;
     endRequested = false;
     totalFrames = 0;
+}
+
+bool Director::openView(const std::string& title) {
+    if (viewOpen) {
+        return true;
+    }
+    if (!viewOpener) {
+        logPrint(LOG_ERROR, "pl.engine", "no view can be opened: the glue set no opener");
+        return false;
+    }
+    if (!viewOpener(title)) {
+        logPrint(LOG_ERROR, "pl.engine", "the view \"%s\" cannot be opened", title.c_str());
+        return false;
+    }
+    viewOpen = true;
+    viewTitle = title;
+    return true;
+}
+
+void Director::closeView() {
+    viewOpen = false;
+    viewTitle.clear();
 }
 
 void Director::setFrameSize(const Size& pixels) {

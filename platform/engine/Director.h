@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pl {
@@ -55,8 +56,30 @@ public:
     // Recorded, not obeyed: the host decides when to quit.
     void end() { endRequested = true; }
     bool isEndRequested() const { return endRequested; }
-    // Drops every scene and resets the frame state; for tests and the host's shutdown.
+    // Drops every scene and resets the frame state; for tests and the host's shutdown. The view
+    // and the switches below stay.
     void reset();
+
+    // --- Switches the game sets at launch. Every scene is drawn with a 2D projection and no
+    // statistics are shown on this platform, so they are kept and reported only.
+    enum class Projection { TwoD, ThreeD };
+    void setProjection(Projection chosen) { projection = chosen; }
+    Projection getProjection() const { return projection; }
+    void setDisplayStats(bool on) { displayStats = on; }
+    bool isDisplayStats() const { return displayStats; }
+
+    // --- The view the frames are shown in (a window, or the headless frame). The glue opens it
+    // before the launch step; a game that finds none opens one itself. Opening is the glue's
+    // work: it sets the opener.
+    using ViewOpener = std::function<bool(const std::string& title)>;
+    void setViewOpener(ViewOpener opener) { viewOpener = std::move(opener); }
+    // True when the view is open (at once when it is open already); false and a log line when
+    // there is no opener or it fails.
+    bool openView(const std::string& title);
+    bool hasView() const { return viewOpen; }
+    const std::string& getViewTitle() const { return viewTitle; }
+    // Forgets the view; the glue calls it when it closes the view.
+    void closeView();
 
     // --- The view. The design resolution keeps its height fixed; the width follows the frame's
     // aspect. Frame sizes are in pixels, everything else in design units.
@@ -91,6 +114,11 @@ private:
     bool endRequested = false;
     float animationInterval = 1.0f / 60;
     unsigned long long totalFrames = 0;
+    Projection projection = Projection::ThreeD;
+    bool displayStats = true;
+    ViewOpener viewOpener;
+    bool viewOpen = false;
+    std::string viewTitle;
     Size frameSize{1363, 768};
     Size designSize{1363, 768};
 };

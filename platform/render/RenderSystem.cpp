@@ -98,6 +98,14 @@ void RenderSystem::drawScene(Scene* scene) {
     if (!isReady() || !scene) {
         return;
     }
+    renderScene(scene);
+    context->present();
+}
+
+void RenderSystem::renderScene(Scene* scene) {
+    if (!isReady() || !scene) {
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, context->getScreenFramebuffer());
     renderer->restoreScreenViewport();
     renderer->setScissorEnabled(false);
@@ -109,7 +117,6 @@ void RenderSystem::drawScene(Scene* scene) {
     scene->visit(renderer.get(), Mat4::IDENTITY, 0);
     renderer->render();
     renderer->popProjection();
-    context->present();
 }
 
 Image* RenderSystem::captureScreen() {

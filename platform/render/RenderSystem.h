@@ -26,8 +26,11 @@ public:
     static Renderer* getRenderer();
     static GLContext* getContext();
 
-    // The director's drawer: clears the screen to opaque black and draws the scene.
+    // The director's drawer: renders the scene and shows the frame.
     static void drawScene(Scene* scene);
+    // Clears the screen to opaque black and draws the scene, without showing it. A window's
+    // pixels are undefined once a frame is shown, so a capture of a window renders first.
+    static void renderScene(Scene* scene);
     // The screen's pixels as they are now, top row first; the caller owns the image.
     static Image* captureScreen();
     // Writes the screen as a picture (".png" or ".jpg"); false and a log line on failure.

@@ -193,3 +193,26 @@ TEST_F(LayoutPreloader, ShutdownWithTasksInFlightEndsTheWorkers) {
     notices.clear();
     EXPECT_TRUE(runUntilComplete());
 }
+
+// The host steps frames this way: workers and texture decodes finish before each frame, so a
+// preload completes on the same frame however fast the threads are.
+TEST_F(LayoutPreloader, WaitingForTheWorkersBeforeEachFrameFixesTheCompletionFrame) {
+    auto framesToComplete = [this](const char* file) {
+        KXLayerJsonPreload::getInstance()->asyncPreload(file, nullptr, nullptr);
+        int frames = 0;
+        while (!allComplete() && frames < 600) {
+            KXLayerJsonPreload::waitForWorkers();
+            pl::TextureCache::getInstance().waitForAsyncDecodes();
+            step();
+            ++frames;
+        }
+        return frames;
+    };
+    int first = framesToComplete("pre.json");
+    pl::TextureCache::getInstance().removeAllTextures();
+    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int second = framesToComplete("pre.json");
+    EXPECT_LT(first, 600);
+    EXPECT_EQ(first, second);
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -327,3 +328,23 @@ TEST_F(AudioPlayerTest, MusicVolumeIsClampedAndBadMusicIsRefused) {
 }
 
 } // namespace
+
+TEST_F(AudioPlayerTest, ThePlayListenerHearsEachStartButNotAFailedOne) {
+    std::vector<AudioPlayer::PlayStart> starts;
+    player->setPlayListener([&](const AudioPlayer::PlayStart& start) { starts.push_back(start); });
+    player->play(WAV, true);
+    player->play("audio/missing.mp3");
+    player->playMusic(OGG, false);
+    player->playMusic("audio/missing.mp3", true);
+    player->setPlayListener(nullptr);
+    player->play(MP3);
+    player->stopAllExcept(AudioPlayer::INVALID_ID);
+    player->stopMusic();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].file, WAV);
+    EXPECT_FALSE(starts[0].music);
+    EXPECT_TRUE(starts[0].loop);
+    EXPECT_EQ(starts[1].file, OGG);
+    EXPECT_TRUE(starts[1].music);
+    EXPECT_FALSE(starts[1].loop);
+}
