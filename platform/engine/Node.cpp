@@ -25,13 +25,7 @@ Director& director() {
 } // namespace
 
 Node* Node::create() {
-    auto* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return pl::create<Node>();
 }
 
 Node::Node() = default;

@@ -181,6 +181,7 @@ public:
     virtual void resume();
 
 protected:
+    friend class Creation;
     Node();
     void markTransformDirty() { transformDirty = true; }
     void insertChild(Node* child, int z);

@@ -6,13 +6,7 @@
 namespace pl {
 
 Scene* Scene::create() {
-    auto* scene = new Scene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return pl::create<Scene>();
 }
 
 bool Scene::init() {
