@@ -24,6 +24,9 @@ public:
     Skeleton& getSkeleton() const { return skeleton; }
     Bone* getParent() const { return parent; }
     const std::vector<Bone*>& getChildren() const { return children; }
+    // A bone that only a skin brings is inactive while that skin is not worn, and so are the
+    // bones below it: the skeleton neither poses nor draws them.
+    bool isActive() const { return active; }
 
     float x = 0, y = 0, rotation = 0;
     float scaleX = 1, scaleY = 1;
@@ -56,6 +59,7 @@ private:
     Skeleton& skeleton;
     Bone* parent;
     std::vector<Bone*> children;
+    bool active = true;
 };
 
 } // namespace pl

@@ -34,9 +34,13 @@ float determinantSign(const Bone* bone) {
 } // namespace
 
 IkConstraint::IkConstraint(const IkConstraintData& data, Skeleton& skeleton)
-    : data(data), bones(bonesOf(data.bones, skeleton)),
+    : Constraint(bonesOf(data.bones, skeleton)), data(data),
       target(skeleton.getBones()[size_t(data.target->index)].get()) {
     setToSetupPose();
+}
+
+const ConstraintData& IkConstraint::getConstraintData() const {
+    return data;
 }
 
 void IkConstraint::setToSetupPose() {
@@ -111,9 +115,13 @@ void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targ
 }
 
 TransformConstraint::TransformConstraint(const TransformConstraintData& data, Skeleton& skeleton)
-    : data(data), bones(bonesOf(data.bones, skeleton)),
+    : Constraint(bonesOf(data.bones, skeleton)), data(data),
       target(skeleton.getBones()[size_t(data.target->index)].get()) {
     setToSetupPose();
+}
+
+const ConstraintData& TransformConstraint::getConstraintData() const {
+    return data;
 }
 
 void TransformConstraint::setToSetupPose() {

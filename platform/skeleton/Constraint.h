@@ -1,22 +1,54 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace pl {
 
 class Bone;
 class Skeleton;
+struct ConstraintData;
 struct IkConstraintData;
 struct TransformConstraintData;
 
+// A constraint of a skeleton instance. After the bones' own world transforms, the skeleton
+// applies its active constraints in the order their data gives, each followed by the bones
+// below the ones it moved.
+class Constraint {
+public:
+    Constraint(const Constraint&) = delete;
+    Constraint& operator=(const Constraint&) = delete;
+    virtual ~Constraint() = default;
+
+    virtual const ConstraintData& getConstraintData() const = 0;
+    // The bones whose world transforms it changes.
+    const std::vector<Bone*>& getBones() const { return bones; }
+    // The bone whose world transform it reads.
+    virtual const Bone& getTargetBone() const = 0;
+    // False while a skin it needs is not worn or while one of its bones is inactive.
+    bool isActive() const { return active; }
+
+    virtual void setToSetupPose() = 0;
+    virtual void apply() = 0;
+
+protected:
+    explicit Constraint(std::vector<Bone*> bones) : bones(std::move(bones)) {}
+    std::vector<Bone*> bones;
+
+private:
+    friend class Skeleton;
+    bool active = true;
+};
+
 // Turns one bone, or a parent and its child, so that the chain reaches the target bone. The
 // bones' local poses stay as they are; only their world transforms change.
-class IkConstraint {
+class IkConstraint : public Constraint {
 public:
     IkConstraint(const IkConstraintData& data, Skeleton& skeleton);
     const IkConstraintData& getData() const { return data; }
-    const std::vector<Bone*>& getBones() const { return bones; }
+    const ConstraintData& getConstraintData() const override;
     Bone* getTarget() const { return target; }
+    const Bone& getTargetBone() const override { return *target; }
 
     float mix;
     int bendDirection;
@@ -24,38 +56,37 @@ public:
     bool stretch;
     float softness;
 
-    void setToSetupPose();
-    void apply();
+    void setToSetupPose() override;
+    void apply() override;
 
 private:
     void applyOne(Bone& bone, float targetX, float targetY);
     void applyTwo(Bone& parent, Bone& child, float targetX, float targetY);
 
     const IkConstraintData& data;
-    std::vector<Bone*> bones;
     Bone* target;
 };
 
 // Moves the bones' world transforms towards the target's (or, local, their local poses towards
 // the target's), each property by its mix.
-class TransformConstraint {
+class TransformConstraint : public Constraint {
 public:
     TransformConstraint(const TransformConstraintData& data, Skeleton& skeleton);
     const TransformConstraintData& getData() const { return data; }
-    const std::vector<Bone*>& getBones() const { return bones; }
+    const ConstraintData& getConstraintData() const override;
     Bone* getTarget() const { return target; }
+    const Bone& getTargetBone() const override { return *target; }
 
     float rotateMix, translateMix, scaleMix, shearMix;
 
-    void setToSetupPose();
-    void apply();
+    void setToSetupPose() override;
+    void apply() override;
 
 private:
     void applyWorld(Bone& bone);
     void applyLocal(Bone& bone);
 
     const TransformConstraintData& data;
-    std::vector<Bone*> bones;
     Bone* target;
 };
 

@@ -34,20 +34,18 @@ Skeleton::Skeleton(const SkeletonData& data) : data(data) {
     }
     for (const auto& ikData : data.ikConstraints) {
         ik.push_back(std::make_unique<IkConstraint>(*ikData, *this));
-        constraintOrder.emplace_back(true, ik.size() - 1);
+        constraintOrder.push_back(ik.back().get());
     }
     for (const auto& transformData : data.transformConstraints) {
         transforms.push_back(std::make_unique<TransformConstraint>(*transformData, *this));
-        constraintOrder.emplace_back(false, transforms.size() - 1);
+        constraintOrder.push_back(transforms.back().get());
     }
     std::stable_sort(constraintOrder.begin(), constraintOrder.end(),
-                     [this](const auto& left, const auto& right) {
-                         int l = left.first ? ik[left.second]->getData().order
-                                            : transforms[left.second]->getData().order;
-                         int r = right.first ? ik[right.second]->getData().order
-                                             : transforms[right.second]->getData().order;
-                         return l < r;
+                     [](const Constraint* left, const Constraint* right) {
+                         return left->getConstraintData().order < right->getConstraintData().order;
                      });
+    movedBones.resize(bones.size());
+    updateActive();
     setSlotsToSetupPose();
 }
 
@@ -69,32 +67,59 @@ TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) 
 
 void Skeleton::updateWorldTransform() {
     for (const auto& bone : bones) {
-        bone->updateWorldTransform();
+        if (bone->active) {
+            bone->updateWorldTransform();
+        }
     }
-    for (const auto& [isIk, index] : constraintOrder) {
-        if (isIk) {
-            ik[index]->apply();
-            updateBelow(ik[index]->getBones());
-        } else {
-            transforms[index]->apply();
-            updateBelow(transforms[index]->getBones());
+    for (Constraint* constraint : constraintOrder) {
+        if (constraint->active) {
+            constraint->apply();
+            updateBelow(constraint->getBones());
         }
     }
 }
 
 // Bones come parent first, so one pass in order reaches every descendant after its parent.
 void Skeleton::updateBelow(const std::vector<Bone*>& moved) {
-    std::vector<bool> changed(bones.size(), false);
+    std::fill(movedBones.begin(), movedBones.end(), 0);
     for (const Bone* bone : moved) {
-        changed[size_t(bone->getData().index)] = true;
+        movedBones[size_t(bone->getData().index)] = 1;
     }
     for (const auto& bone : bones) {
         size_t index = size_t(bone->getData().index);
-        if (!changed[index] && bone->getParent() &&
-            changed[size_t(bone->getParent()->getData().index)]) {
+        if (!movedBones[index] && bone->active && bone->getParent() &&
+            movedBones[size_t(bone->getParent()->getData().index)]) {
             bone->updateWorldTransform();
-            changed[index] = true;
+            movedBones[index] = 1;
         }
+    }
+}
+
+// A skin's bones bring the bones above them; a bone below an inactive one is inactive.
+void Skeleton::updateActive() {
+    for (const auto& bone : bones) {
+        bone->active = !bone->getData().skinRequired;
+    }
+    if (skin) {
+        for (const BoneData* boneData : skin->bones) {
+            for (Bone* bone = bones[size_t(boneData->index)].get(); bone; bone = bone->parent) {
+                bone->active = true;
+            }
+        }
+    }
+    for (const auto& bone : bones) {
+        if (bone->parent && !bone->parent->active) {
+            bone->active = false;
+        }
+    }
+    for (Constraint* constraint : constraintOrder) {
+        const ConstraintData& constraintData = constraint->getConstraintData();
+        bool worn =
+            !constraintData.skinRequired || (skin && skin->hasConstraint(constraintData.name));
+        const auto& moved = constraint->getBones();
+        constraint->active =
+            worn && constraint->getTargetBone().active &&
+            std::all_of(moved.begin(), moved.end(), [](const Bone* bone) { return bone->active; });
     }
 }
 
@@ -153,6 +178,7 @@ void Skeleton::setSkin(const Skin* next) {
         }
     }
     skin = next;
+    updateActive();
 }
 
 const Attachment* Skeleton::getAttachment(int slotIndex, const std::string& name) const {
@@ -196,7 +222,7 @@ Rect Skeleton::getBounds() const {
     std::vector<float> vertices;
     for (const Slot* slot : drawOrder) {
         const Attachment* attachment = slot->getAttachment();
-        if (!attachment) {
+        if (!attachment || !slot->getBone().isActive()) {
             continue;
         }
         if (attachment->getType() == AttachmentType::Region) {

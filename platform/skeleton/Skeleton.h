@@ -33,6 +33,8 @@ public:
     const std::vector<std::unique_ptr<TransformConstraint>>& getTransformConstraints() const {
         return transforms;
     }
+    // Every constraint in the order it is applied.
+    const std::vector<Constraint*>& getConstraintOrder() const { return constraintOrder; }
 
     Bone* getRootBone() const { return bones.empty() ? nullptr : bones.front().get(); }
     Bone* findBone(const std::string& name) const;
@@ -40,8 +42,8 @@ public:
     IkConstraint* findIkConstraint(const std::string& name) const;
     TransformConstraint* findTransformConstraint(const std::string& name) const;
 
-    // Bones parent first, then the constraints in their order, each followed by the bones
-    // below the ones it moved.
+    // Active bones parent first, then the active constraints in their order, each followed by
+    // the bones below the ones it moved.
     void updateWorldTransform();
 
     void setToSetupPose();
@@ -53,7 +55,8 @@ public:
     bool setSkin(const std::string& name);
     // Null clears the skin. Slots showing an attachment of the old skin take the new skin's
     // attachment of the same name, or keep theirs when it has none; without an old skin, slots
-    // take the new skin's attachment of their setup name.
+    // take the new skin's attachment of their setup name. The bones and constraints the new
+    // skin brings become active, those of the old one inactive.
     void setSkin(const Skin* skin);
 
     // The current skin's attachment of that name for the slot, else the default skin's.
@@ -62,8 +65,9 @@ public:
     // An empty name clears the slot. False when the slot or attachment is missing.
     bool setAttachment(const std::string& slotName, const std::string& attachmentName);
 
-    // The axis-aligned box of the world vertices of every region and mesh attachment shown, in
-    // skeleton space; a zero-size box at the skeleton's position when none is shown.
+    // The axis-aligned box of the world vertices of every region and mesh attachment shown on
+    // an active bone, in skeleton space; a zero-size box at the skeleton's position when none
+    // is shown.
     Rect getBounds() const;
 
     float x = 0, y = 0;
@@ -74,6 +78,7 @@ public:
     void update(float delta) { time += delta; }
 
 private:
+    void updateActive();
     void updateBelow(const std::vector<Bone*>& moved);
 
     const SkeletonData& data;
@@ -82,8 +87,9 @@ private:
     std::vector<Slot*> drawOrder;
     std::vector<std::unique_ptr<IkConstraint>> ik;
     std::vector<std::unique_ptr<TransformConstraint>> transforms;
-    // Constraint order: true for IK, with its index into `ik` or `transforms`.
-    std::vector<std::pair<bool, size_t>> constraintOrder;
+    std::vector<Constraint*> constraintOrder;
+    // Per bone, whether the constraint being applied moved it or a bone above it.
+    std::vector<char> movedBones;
     const Skin* skin = nullptr;
 };
 

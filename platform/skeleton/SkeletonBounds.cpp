@@ -13,7 +13,8 @@ void SkeletonBounds::update(const Skeleton& skeleton) {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (const Slot* slot : skeleton.getDrawOrder()) {
         const Attachment* attachment = slot->getAttachment();
-        if (!attachment || attachment->getType() != AttachmentType::BoundingBox) {
+        if (!attachment || attachment->getType() != AttachmentType::BoundingBox ||
+            !slot->getBone().isActive()) {
             continue;
         }
         auto box = static_cast<const BoundingBoxAttachment*>(attachment);

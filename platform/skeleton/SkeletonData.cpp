@@ -1,5 +1,7 @@
 #include "platform/skeleton/SkeletonData.h"
 
+#include <algorithm>
+
 namespace pl {
 
 namespace {
@@ -46,6 +48,11 @@ const std::string* Skin::findName(int slotIndex, const Attachment* attachment) c
         }
     }
     return nullptr;
+}
+
+bool Skin::hasConstraint(const std::string& constraintName) const {
+    return std::find(constraintNames.begin(), constraintNames.end(), constraintName) !=
+           constraintNames.end();
 }
 
 const BoneData* SkeletonData::findBone(const std::string& boneName) const {

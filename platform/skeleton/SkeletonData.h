@@ -61,9 +61,15 @@ struct EventData {
     float balance = 0;
 };
 
-struct IkConstraintData {
+// What every constraint has: its place in the update order (lowest first) and whether only a
+// skin that lists it uses it.
+struct ConstraintData {
     std::string name;
     int order = 0;
+    bool skinRequired = false;
+};
+
+struct IkConstraintData : ConstraintData {
     std::vector<const BoneData*> bones;
     const BoneData* target = nullptr;
     float mix = 1;
@@ -72,12 +78,9 @@ struct IkConstraintData {
     bool stretch = false;
     bool uniform = false;
     float softness = 0;
-    bool skinRequired = false;
 };
 
-struct TransformConstraintData {
-    std::string name;
-    int order = 0;
+struct TransformConstraintData : ConstraintData {
     std::vector<const BoneData*> bones;
     const BoneData* target = nullptr;
     float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
@@ -85,7 +88,6 @@ struct TransformConstraintData {
     float offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
     bool relative = false;
     bool local = false;
-    bool skinRequired = false;
 };
 
 // Attachments by slot and attachment name. The skin owns them.
@@ -105,9 +107,10 @@ public:
         return attachments;
     }
 
-    // Bones and constraints that only skeletons wearing this skin use (kept, not enforced).
+    // The skin-required bones and constraints this skin brings: active only while it is worn.
     std::vector<const BoneData*> bones;
     std::vector<std::string> constraintNames;
+    bool hasConstraint(const std::string& name) const;
 
 private:
     std::string name;

@@ -6,6 +6,7 @@
 #include "platform/skeleton/JsonLookup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pl {
@@ -119,6 +120,24 @@ void addTimeline(std::unique_ptr<AnimationTimeline> timeline,
     out.push_back(std::move(timeline));
 }
 
+// Whether a "major.minor..." version text names a version before major.minor; false when it
+// names none.
+bool versionBefore(const std::string& version, int major, int minor) {
+    int fileMajor = 0, fileMinor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &fileMajor, &fileMinor) != 2) {
+        return false;
+    }
+    return fileMajor < major || (fileMajor == major && fileMinor < minor);
+}
+
+int depthOf(const BoneData* bone) {
+    int depth = 0;
+    for (; bone && bone->parent; bone = bone->parent) {
+        ++depth;
+    }
+    return depth;
+}
+
 template <typename T> int indexOf(const std::vector<std::unique_ptr<T>>& items, const T* item) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].get() == item) {
@@ -192,11 +211,35 @@ bool SkeletonJson::readSkeleton(const Value& root, SkeletonData& data) {
     if (const Value* paths = jsonArray(root, "path"); paths && !paths->Empty()) {
         logPrint(LOG_INFO, TAG, "skeleton json: %u path constraints skipped", paths->Size());
     }
+    if (versionBefore(data.version, 3, 5)) {
+        orderAsOlderEditors(data);
+    }
     readSkins(root, data);
     resolveLinkedMeshes(data);
     readEvents(root, data);
     readAnimations(root, data);
     return true;
+}
+
+// Files before 3.5 give no order: their editor solved the IK constraints first, those whose
+// chain starts higher in the hierarchy before the others, then the transform constraints.
+void SkeletonJson::orderAsOlderEditors(SkeletonData& data) {
+    std::vector<IkConstraintData*> iks;
+    for (const auto& ik : data.ikConstraints) {
+        iks.push_back(ik.get());
+    }
+    std::stable_sort(iks.begin(), iks.end(),
+                     [](const IkConstraintData* a, const IkConstraintData* b) {
+                         return depthOf(a->bones.empty() ? nullptr : a->bones.front()) <
+                                depthOf(b->bones.empty() ? nullptr : b->bones.front());
+                     });
+    int order = 0;
+    for (IkConstraintData* ik : iks) {
+        ik->order = order++;
+    }
+    for (const auto& transform : data.transformConstraints) {
+        transform->order = order++;
+    }
 }
 
 bool SkeletonJson::readBones(const Value& root, SkeletonData& data) {
@@ -287,7 +330,7 @@ bool SkeletonJson::readIkConstraints(const Value& root, SkeletonData& data) {
     for (const Value& map : constraints->GetArray()) {
         auto ik = std::make_unique<IkConstraintData>();
         ik->name = jsonString(map, "name");
-        ik->order = jsonInt(map, "order", int(data.ikConstraints.size()));
+        ik->order = jsonInt(map, "order");
         if (!readConstraintBones(map, data, ik->name, ik->bones, ik->target)) {
             return false;
         }
@@ -311,7 +354,7 @@ bool SkeletonJson::readTransformConstraints(const Value& root, SkeletonData& dat
     for (const Value& map : constraints->GetArray()) {
         auto transform = std::make_unique<TransformConstraintData>();
         transform->name = jsonString(map, "name");
-        transform->order = jsonInt(map, "order", int(data.transformConstraints.size()));
+        transform->order = jsonInt(map, "order");
         if (!readConstraintBones(map, data, transform->name, transform->bones, transform->target)) {
             return false;
         }

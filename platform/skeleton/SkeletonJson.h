@@ -48,6 +48,7 @@ private:
     bool readSlots(const Value& root, SkeletonData& data);
     bool readIkConstraints(const Value& root, SkeletonData& data);
     bool readTransformConstraints(const Value& root, SkeletonData& data);
+    void orderAsOlderEditors(SkeletonData& data);
     bool readConstraintBones(const Value& map, const SkeletonData& data, const std::string& name,
                              std::vector<const BoneData*>& bones, const BoneData*& target);
     void readSkins(const Value& root, SkeletonData& data);

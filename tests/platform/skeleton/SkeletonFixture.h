@@ -15,12 +15,12 @@ inline std::string fixture(const std::string& name) {
     return std::string(GAME_FIXTURES_DIR) + "/skeleton/" + name;
 }
 
-// The hero atlas and skeleton data read from the fixtures, without textures.
-struct Hero {
-    explicit Hero(const std::string& json = "hero.json") {
-        atlas = pl::Atlas::createFromFile(fixture("hero.atlas"), nullptr);
+// An atlas and skeleton data read from the fixtures, without textures.
+struct Files {
+    Files(const std::string& json, const std::string& atlasFile) {
+        atlas = pl::Atlas::createFromFile(fixture(atlasFile), nullptr);
         if (!atlas) {
-            ADD_FAILURE() << "hero.atlas did not load";
+            ADD_FAILURE() << atlasFile << " did not load";
             return;
         }
         loader = std::make_unique<pl::AtlasAttachmentLoader>(*atlas);
@@ -33,6 +33,15 @@ struct Hero {
     std::unique_ptr<pl::Atlas> atlas;
     std::unique_ptr<pl::AtlasAttachmentLoader> loader;
     std::unique_ptr<pl::SkeletonData> data;
+};
+
+struct Hero : Files {
+    explicit Hero(const std::string& json = "hero.json") : Files(json, "hero.atlas") {}
+};
+
+// The hand-made skeletons on the shapes atlas (a white and a grey square of 8 pixels).
+struct Shapes : Files {
+    explicit Shapes(const std::string& json) : Files(json, "shapes.atlas") {}
 };
 
 // Reads skeleton JSON text with an empty atlas behind the loader.

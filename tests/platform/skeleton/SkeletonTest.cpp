@@ -362,3 +362,36 @@ TEST(Skeleton, NegativeOriginalHeightAndOffsetFlipTheRegionInPlace) {
     EXPECT_FLOAT_EQ(a[1], 4 - 16);
     EXPECT_FLOAT_EQ(a[3], 4 + 16);
 }
+
+// The hat bone and the lift constraint come with skins: party brings both, plain the hat only.
+TEST(Skeleton, SkinBonesAndConstraintsActOnlyWhileTheirSkinIsWorn) {
+    skeletontest::Shapes shapes("skin-bone-38.json");
+    ASSERT_TRUE(shapes.data);
+    Skeleton skeleton(*shapes.data);
+    const Bone& hat = *skeleton.findBone("hat");
+    const Constraint& lift = *skeleton.findTransformConstraint("lift");
+    struct Case {
+        const char* skin;
+        bool hatActive, liftActive;
+        Rect bounds;
+    } cases[] = {
+        {"", false, false, Rect(-10, 0, 20, 20)},
+        {"party", true, true, Rect(-10, 0, 20, 50)},
+        {"plain", true, false, Rect(-10, 0, 20, 30)},
+        {"", false, false, Rect(-10, 0, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        if (*c.skin) {
+            ASSERT_TRUE(skeleton.setSkin(c.skin));
+        } else {
+            skeleton.setSkin(nullptr);
+        }
+        skeleton.updateWorldTransform();
+        EXPECT_EQ(hat.isActive(), c.hatActive) << c.skin;
+        EXPECT_EQ(lift.isActive(), c.liftActive) << c.skin;
+        expectRect(skeleton.getBounds(), c.bounds);
+    }
+    skeleton.setSkin("party");
+    skeleton.updateWorldTransform();
+    EXPECT_FLOAT_EQ(hat.worldY, 40) << "the lift moves the hat onto the anchor";
+}
