@@ -236,9 +236,7 @@ void AnimationState::updateTrack(int track, float delta) {
             current->timeScale != 0 ? (current->trackTime - next->delay) / current->timeScale : 0;
         current->next = nullptr;
         makeCurrent(track, *next, true);
-        next->next = nullptr;
         current = next;
-        current->next = nullptr;
         step = overshoot * current->timeScale;
         advance(*current, step);
         mixStep = overshoot;

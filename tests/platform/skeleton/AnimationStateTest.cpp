@@ -156,6 +156,23 @@ TEST(AnimationState, QueuedEntryStartsAtItsDelayWithTheTimeLeftOver) {
     EXPECT_NEAR(p.bone("body").y, 50 + 10, 1e-3) << "posed by jump at 0.1 s";
 }
 
+TEST(AnimationState, EntriesQueuedBehindAQueuedEntryPlayInTurn) {
+    Player p;
+    p.state->setAnimation(0, "idle", false);
+    p.state->addAnimation(0, "jump", false, 0.5f);
+    TrackEntry* last = p.state->addAnimation(0, "idle", true, 0.25f);
+    p.step(0.6f);
+    EXPECT_EQ(p.state->getCurrent(0)->getAnimation()->getName(), "jump");
+    p.step(0.2f);
+    EXPECT_EQ(p.state->getCurrent(0), last);
+    Player q;
+    q.state->setAnimation(0, "idle", false);
+    q.state->addAnimation(0, "jump", false, 0.5f);
+    TrackEntry* third = q.state->addAnimation(0, "idle", true, 0.25f);
+    q.step(0.9f);
+    EXPECT_EQ(q.state->getCurrent(0), third) << "one step carries the track through both";
+}
+
 TEST(AnimationState, DelayOfZeroOrLessCountsFromTheEndOfTheEntryBefore) {
     struct Case {
         bool loop;
