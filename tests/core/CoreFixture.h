@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/java/InProcessJavaSide.h"
+#include "tests/support/PlatformFixture.h"
+
+#include <memory>
+#include <vector>
+
+// The platform as the host sets it up for the game, over the generated asset pack: an
+// in-process Java side that records every call, the framework's services and the audio player
+// as in a fresh process, the language setting read again from the empty store, and the game's
+// process-wide sound controller and star mailbox emptied.
+class CoreFixture : public PlatformFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    pl::InProcessJavaSide& java() { return *javaSide; }
+    // The calls that reached the Java side since the last take, in order.
+    std::vector<pl::JavaCall> takeJavaCalls();
+    // A call of "cpp_actionvoid" as the Java side records it.
+    static pl::JavaCall voidCall(int code, const std::string& text);
+
+private:
+    std::unique_ptr<pl::InProcessJavaSide> javaSide;
+};
