@@ -4,6 +4,8 @@
 
 namespace {
 
+// The award and parents pages are the maker's web pages; the apps search is the store's search
+// for the maker's apps; the share id is the social network's id of the app (15 digits).
 // The e-mail templates are "|"-separated fields. Feedback: address and subject; the reader
 // appends the app's version. Share: empty recipient, subject, body with "%s" for the long store
 // link, and an empty last field for the attachment the reader appends.
@@ -19,6 +21,12 @@ const BilingualText kRows[] = {
      "example-app-pub-5071583209478826/7465029813"},
     {"Google:EMAIL_FEEDBACK", "feedback@posyparty.example|关于蜜糖的派对的一些反馈!(安卓)",
      "feedback@posyparty.example|Feedback about Posy's Party!(Android) V"},
+    {"Google:AWARD_PAGE_URL", "https://posyparty.example/cn/award",
+     "https://posyparty.example/award"},
+    {"Google:FOR_PARENTS_URL", "https://posyparty.example/cn/parents",
+     "https://posyparty.example/parents"},
+    {"Google:MORE_APPS_SEARCH_URL", "market://search?q=pub:Orvane", "market://search?q=pub:Orvane"},
+    {"Google:SHARE_APP_ID", "730958146209357", "730958146209357"},
     {"Google:EMAIL_SHARE",
      "|蜜糖的派对!|找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！\n\n这是下载地址： %s|",
      "|Posy's Party!|Look at the best app for you!\n\nIt's the most fun Kids game.\n\nHere is a "
