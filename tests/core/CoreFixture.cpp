@@ -31,6 +31,7 @@ void CoreFixture::SetUp() {
     ConfigLanguageSetting::release();
     emptySoundController();
     MainEvents::setStarEvent({});
+    pl::LogCapture::clear();
 }
 
 void CoreFixture::TearDown() {
@@ -46,6 +47,6 @@ std::vector<pl::JavaCall> CoreFixture::takeJavaCalls() {
     return calls;
 }
 
-pl::JavaCall CoreFixture::voidCall(int code, const std::string& text) {
+pl::JavaCall voidCall(int code, const std::string& text) {
     return {"cpp_actionvoid", code, std::nullopt, text};
 }

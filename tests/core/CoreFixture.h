@@ -4,7 +4,11 @@
 #include "tests/support/PlatformFixture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
+
+// A call of "cpp_actionvoid" as the Java side records it.
+pl::JavaCall voidCall(int code, const std::string& text);
 
 // The platform as the host sets it up for the game, over the generated asset pack: an
 // in-process Java side that records every call, the framework's services and the audio player
@@ -18,8 +22,6 @@ protected:
     pl::InProcessJavaSide& java() { return *javaSide; }
     // The calls that reached the Java side since the last take, in order.
     std::vector<pl::JavaCall> takeJavaCalls();
-    // A call of "cpp_actionvoid" as the Java side records it.
-    static pl::JavaCall voidCall(int code, const std::string& text);
 
 private:
     std::unique_ptr<pl::InProcessJavaSide> javaSide;
