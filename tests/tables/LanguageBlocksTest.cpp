@@ -59,8 +59,13 @@ TEST_F(LanguageBlocks, SettingsKeepTheirLayoutInBothBlocks) {
         size_t link = share[2].find("%s");
         ASSERT_NE(link, std::string::npos);
         EXPECT_EQ(share[2].find('%', link + 1), std::string::npos) << "one \"%s\" only";
+        for (const char* name : {"AWARD_PAGE_URL", "FOR_PARENTS_URL"}) {
+            EXPECT_EQ(setting(language, name).rfind("https://", 0), 0u) << name;
+        }
+        EXPECT_EQ(setting(language, "MORE_APPS_SEARCH_URL").rfind("market://search?q=", 0), 0u);
+        EXPECT_TRUE(allOf(setting(language, "SHARE_APP_ID"), 15, isdigit));
     }
-    EXPECT_EQ(Settings::mapdata.size(), 7u);
+    EXPECT_EQ(Settings::mapdata.size(), 11u);
 }
 
 TEST_F(LanguageBlocks, StoreLinksAndTextsFollowTheLanguageButIdsDoNot) {

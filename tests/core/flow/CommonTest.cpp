@@ -2,7 +2,6 @@
 
 #include "framework/utils/KXUtils.h"
 #include "tables/ConfigDataTemplate.h"
-#include "tables/ConfigLanguageSetting.h"
 #include "tables/SoundTemplate.h"
 #include "tests/core/CoreFixture.h"
 
@@ -83,21 +82,6 @@ TEST_F(CommonServices, MissingAppSettingIsEmptyWithALogLine) {
     EXPECT_TRUE(pl::LogCapture::entries().empty());
     EXPECT_EQ(Common::getAppSetting("NO_SUCH_SETTING"), "");
     EXPECT_TRUE(pl::LogCapture::contains("getAppSetting: no setting \"Google:NO_SUCH_SETTING\""));
-}
-
-TEST_F(CommonServices, SettingsLeftToTheGameAreInBothLanguageBlocks) {
-    for (int language : {1, 0}) {
-        ConfigLanguageSetting::instance()->setCurLanguage(language);
-        for (const char* name : {"AWARD_PAGE_URL", "FOR_PARENTS_URL", "MORE_APPS_SEARCH_URL"}) {
-            std::string address = Common::getAppSetting(name);
-            EXPECT_TRUE(address.rfind("https://", 0) == 0 || address.rfind("market://", 0) == 0)
-                << name << " " << address;
-        }
-        std::string shareId = Common::getAppSetting("SHARE_APP_ID");
-        EXPECT_EQ(shareId.size(), 15u);
-        EXPECT_EQ(shareId.find_first_not_of("0123456789"), std::string::npos);
-    }
-    EXPECT_TRUE(pl::LogCapture::entries().empty());
 }
 
 } // namespace
