@@ -150,6 +150,12 @@ void Director::reset() {
     totalFrames = 0;
 }
 
+void Director::purgeCachedData() {
+    if (cachePurger) {
+        cachePurger();
+    }
+}
+
 bool Director::openView(const std::string& title) {
     if (viewOpen) {
         return true;

@@ -53,6 +53,10 @@ public:
     unsigned long long getTotalFrames() const { return totalFrames; }
     // Called once per frame to draw the running scene; set by the render layer.
     void setDrawer(std::function<void(Scene*)> drawer) { drawScene = std::move(drawer); }
+    // Frees what the caches keep that nothing uses any more (textures, fonts, sprite sheets);
+    // what is on show stays. The render layer sets what it does; without it there is nothing.
+    void purgeCachedData();
+    void setCachePurger(std::function<void()> purger) { cachePurger = std::move(purger); }
     // Recorded, not obeyed: the host decides when to quit.
     void end() { endRequested = true; }
     bool isEndRequested() const { return endRequested; }
@@ -110,6 +114,7 @@ private:
     std::vector<Scene*> sceneStack;
     FadeFactory fadeFactory;
     std::function<void(Scene*)> drawScene;
+    std::function<void()> cachePurger;
     bool animationStopped = false;
     bool endRequested = false;
     float animationInterval = 1.0f / 60;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,21 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         return false;
     }
     return true;
+}
+
+bool FileUtils::renameFile(const std::string& oldPath, const std::string& newPath) {
+    if (std::rename(oldPath.c_str(), newPath.c_str()) != 0) {
+        logPrint(LOG_ERROR, TAG, "cannot rename %s to %s: %s", oldPath.c_str(), newPath.c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::renameFile(const std::string& folder, const std::string& oldName,
+                           const std::string& newName) {
+    std::string base = withSlash(folder);
+    return renameFile(base + oldName, base + newName);
 }
 
 bool FileUtils::createDirectories(const std::string& path) {

@@ -31,6 +31,13 @@ public:
 
     // Writes through a temporary file and a rename, so a crash leaves the old file whole.
     static bool writeFileAtomically(const std::string& path, const std::string& data);
+    // Moves a file in one step, replacing a file of the new name: nobody ever sees the new name
+    // missing or half written. False and a log line when it fails (no such file, a folder in
+    // the way, another file system), and then nothing has changed.
+    static bool renameFile(const std::string& oldPath, const std::string& newPath);
+    // The same for two names in one folder.
+    static bool renameFile(const std::string& folder, const std::string& oldName,
+                           const std::string& newName);
 
     // Both end with "/"; created when missing.
     void setWritablePath(const std::string& folder);

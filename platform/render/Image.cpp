@@ -200,16 +200,48 @@ void Image::flipRows() {
     }
 }
 
+void Image::unpremultiplyAlpha() {
+    if (!premultiplied) {
+        return;
+    }
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        unsigned alpha = pixels[i + 3];
+        for (std::size_t c = 0; c < 3 && alpha > 0; ++c) {
+            unsigned straight = (pixels[i + c] * 255u + alpha / 2) / alpha;
+            pixels[i + c] = static_cast<unsigned char>(std::min(straight, 255u));
+        }
+    }
+    premultiplied = false;
+}
+
+void Image::dropAlpha() {
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+    }
+}
+
+Image::Format Image::formatForPath(const std::string& path) {
+    if (hasExtension(path, ".png")) {
+        return Format::PNG;
+    }
+    if (hasExtension(path, ".jpg") || hasExtension(path, ".jpeg")) {
+        return Format::JPEG;
+    }
+    return Format::UNKNOWN;
+}
+
 bool Image::saveToFile(const std::string& path) const {
     if (pixels.empty()) {
         logPrint(LOG_ERROR, TAG, "cannot save an empty image to %s", path.c_str());
         return false;
     }
-    if (hasExtension(path, ".png")) {
+    switch (formatForPath(path)) {
+    case Format::PNG:
         return savePng(path);
-    }
-    if (hasExtension(path, ".jpg") || hasExtension(path, ".jpeg")) {
+    case Format::JPEG:
         return saveJpeg(path);
+    case Format::UNKNOWN:
+        break;
     }
     logPrint(LOG_ERROR, TAG, "cannot save an image as %s: not .png or .jpg", path.c_str());
     return false;

@@ -39,13 +39,21 @@ public:
     void setPixel(int x, int y, const Color4B& color);
     // Reverses the order of the rows.
     void flipRows();
+    // Divides red, green and blue by alpha, as picture files hold them; nothing for an image
+    // that is not premultiplied.
+    void unpremultiplyAlpha();
+    // Sets every alpha to opaque.
+    void dropAlpha();
 
     // Writes by the extension: ".png" with alpha, ".jpg" or ".jpeg" without it (alpha is dropped,
-    // nothing is composited). Bytes are written as stored, through a temporary file and a rename.
-    // False and a log line otherwise.
+    // nothing is composited). Bytes are written as stored, into a temporary file beside the
+    // path (the path with ".part" appended) that is then renamed over it, so a failed write
+    // leaves the old file whole. False and a log line otherwise.
     bool saveToFile(const std::string& path) const;
 
     static Format detectFormat(const unsigned char* data, std::size_t length);
+    // The format a path is saved in by its extension; UNKNOWN for anything but PNG and JPEG.
+    static Format formatForPath(const std::string& path);
 
 private:
     bool decodePng(const unsigned char* data, std::size_t length);

@@ -3,6 +3,8 @@
 #include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/BitmapFont.h"
+#include "platform/render/FontFace.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Image.h"
@@ -64,6 +66,7 @@ bool RenderSystem::finishInit() {
     }
     Director& director = Director::getInstance();
     director.setDrawer(drawScene);
+    director.setCachePurger(purgeCachedData);
     director.setFadeFactory([](float seconds, Scene* scene) -> Scene* {
         return TransitionFade::create(seconds, scene);
     });
@@ -73,6 +76,7 @@ bool RenderSystem::finishInit() {
 void RenderSystem::shutdown() {
     Director& director = Director::getInstance();
     director.setDrawer(nullptr);
+    director.setCachePurger(nullptr);
     director.setFadeFactory(nullptr);
     TextureCache::getInstance().waitForAsyncDecodes();
     SpriteFrameCache::getInstance().removeSpriteFrames();
@@ -80,6 +84,13 @@ void RenderSystem::shutdown() {
     renderer.reset();
     GLProgramCache::getInstance().removeAllPrograms();
     context.reset();
+}
+
+void RenderSystem::purgeCachedData() {
+    BitmapFont::purgeCache();
+    FontFace::purgeCache();
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    TextureCache::getInstance().removeUnusedTextures();
 }
 
 bool RenderSystem::isReady() {

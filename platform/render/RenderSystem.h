@@ -21,6 +21,10 @@ public:
     static bool initWindow(const std::string& title, int width, int height);
     // Drops the caches' GL objects, the renderer and the context.
     static void shutdown();
+    // The director's cache purge: the bitmap-font and font-face caches, the sprite sheets
+    // nothing uses, then every texture only the texture cache holds. Labels keep the fonts they
+    // were made with.
+    static void purgeCachedData();
 
     static bool isReady();
     static Renderer* getRenderer();

@@ -1,6 +1,7 @@
 #include "platform/render/RenderTexture.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -248,6 +249,52 @@ Image* RenderTexture::newImage(bool flipImage) const {
         image->flipRows();
     }
     return image;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCallback callback) {
+    if (fileName.empty() || fileName.find('/') != std::string::npos ||
+        Image::formatForPath(fileName) == Image::Format::UNKNOWN) {
+        logPrint(LOG_ERROR, TAG, "render texture: cannot save as \"%s\": not a .png or .jpg name",
+                 fileName.c_str());
+        return false;
+    }
+    std::string fullPath = FileUtils::getInstance().getWritablePath() + fileName;
+    auto save = [fullPath, isRGBA, callback](RenderTexture* texture) {
+        bool saved = texture->saveNow(fullPath, isRGBA);
+        if (callback) {
+            callback(texture, fullPath, saved);
+        }
+        return saved;
+    };
+    Renderer* renderer = RenderSystem::getRenderer();
+    if (useRenderQueue && renderer) {
+        auto self = keepAlive();
+        renderer->addCustomCommand(globalZOrder, [self, save] { save(self.get()); });
+        return true;
+    }
+    if (renderer) {
+        renderer->render();
+    }
+    return save(this);
+}
+
+bool RenderTexture::saveNow(const std::string& fullPath, bool isRGBA) const {
+    Image* image = newImage(true);
+    if (!image) {
+        return false;
+    }
+    bool png = Image::formatForPath(fullPath) == Image::Format::PNG;
+    if (png && isRGBA) {
+        image->unpremultiplyAlpha();
+    } else {
+        image->dropAlpha();
+    }
+    bool saved = image->saveToFile(fullPath);
+    image->release();
+    if (!saved) {
+        logPrint(LOG_ERROR, TAG, "render texture: %s not saved", fullPath.c_str());
+    }
+    return saved;
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

@@ -4,7 +4,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pl {
@@ -66,6 +68,23 @@ public:
     // `flipImage` ("the right way up"). Null and a log line on failure.
     Image* newImage(bool flipImage = true) const;
 
+    // Told on the engine thread once a save has run: the full path and whether it was written.
+    using SaveCallback =
+        std::function<void(RenderTexture* texture, const std::string& fullPath, bool saved)>;
+    // Writes the picture the right way up into the writable folder under `fileName` (a plain
+    // name), as PNG or, for ".jpg" and ".jpeg", JPEG. A PNG keeps alpha (straight, as picture
+    // files hold it) unless `isRGBA` is false; without alpha the picture is what it shows over
+    // black. The file is replaced in one step, so a failed write leaves the old file whole and
+    // never a part of the new one.
+    //
+    // With the render queue on, the save is queued like a clear and happens when the renderer
+    // runs, after the drawing queued before it; the result says whether it was queued. With
+    // the queue off it happens at once and the result says whether the file was written. Either
+    // way a failure is logged and the callback, if any, is told. False at once (and a log
+    // line) for a name that is empty, holds a folder or has another extension.
+    bool saveToFile(const std::string& fileName, bool isRGBA = true,
+                    SaveCallback callback = nullptr);
+
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
 
 private:
@@ -76,6 +95,7 @@ private:
     void restoreTarget();
     void clearNow(float r, float g, float b, float a);
     void readPixels(unsigned char* out) const;
+    bool saveNow(const std::string& fullPath, bool isRGBA) const;
     std::shared_ptr<RenderTexture> keepAlive();
 
     int pixelsWide = 0;

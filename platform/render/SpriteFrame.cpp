@@ -6,6 +6,8 @@
 #include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
 
+#include <vector>
+
 namespace pl {
 
 namespace {
@@ -157,6 +159,29 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     if (found != frames.end()) {
         found->second->release();
         frames.erase(found);
+    }
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    struct Sheet {
+        std::vector<std::string> names;
+        bool framesHeldElsewhere = false;
+    };
+    std::map<Texture2D*, Sheet> sheets;
+    for (const auto& [name, frame] : frames) {
+        Sheet& sheet = sheets[frame->getTexture()];
+        sheet.names.push_back(name);
+        sheet.framesHeldElsewhere = sheet.framesHeldElsewhere || frame->getReferenceCount() > 1;
+    }
+    for (const auto& [texture, sheet] : sheets) {
+        std::size_t ownHolders =
+            sheet.names.size() + (TextureCache::getInstance().holds(texture) ? 1 : 0);
+        if (sheet.framesHeldElsewhere || texture->getReferenceCount() > ownHolders) {
+            continue;
+        }
+        for (const std::string& name : sheet.names) {
+            removeSpriteFrameByName(name);
+        }
     }
 }
 

@@ -58,6 +58,11 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
+    // Drops the frames of every sheet (the frames on one texture) that nothing uses any more: no
+    // frame of it is held outside this cache and its texture is held only by these frames and
+    // the texture cache. A sheet with one frame on show stays whole, so that the rest of it can
+    // still be looked up.
+    void removeUnusedSpriteFrames();
 
 private:
     SpriteFrameCache() = default;

@@ -8,6 +8,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Texture2D.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace pl {
@@ -171,6 +172,12 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+}
+
+bool TextureCache::holds(const Texture2D* texture) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(textures.begin(), textures.end(),
+                       [texture](const auto& entry) { return entry.second == texture; });
 }
 
 std::size_t TextureCache::getTextureCount() const {

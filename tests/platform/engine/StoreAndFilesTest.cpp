@@ -123,3 +123,34 @@ TEST_F(Files, SearchPathsAreTriedInOrder) {
     EXPECT_FALSE(files.isFileExist("game/c.txt"));
     EXPECT_TRUE(files.isFileExist(root + "game/b.txt"));
 }
+
+TEST_F(Files, RenameMovesAFileAndReplacesOneOfTheNewName) {
+    std::string folder = FileUtils::getInstance().getWritablePath();
+    std::ofstream(folder + "alter_1_icon.png") << "recent";
+    std::ofstream(folder + "album_2_icon.png") << "older album";
+    ASSERT_TRUE(FileUtils::renameFile(folder, "alter_1_icon.png", "album_2_icon.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "alter_1_icon.png"));
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(folder + "album_2_icon.png"), "recent");
+}
+
+TEST_F(Files, AFailedRenameSaysSoAndChangesNothing) {
+    std::string folder = FileUtils::getInstance().getWritablePath();
+    std::ofstream(folder + "kept.jpg") << "kept";
+    std::filesystem::create_directories(folder + "busy/inside");
+    std::ofstream(folder + "busy/inside/file") << "x";
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (Case c : {Case{"missing.jpg", "kept.jpg"}, Case{"kept.jpg", "busy"},
+                   Case{"kept.jpg", "no_folder/kept.jpg"}}) {
+        LogCapture::clear();
+        EXPECT_FALSE(FileUtils::renameFile(folder + c.from, folder + c.to)) << c.from << c.to;
+        std::vector<LogEntry> lines = LogCapture::entries();
+        ASSERT_EQ(lines.size(), 1u) << c.from << c.to;
+        EXPECT_EQ(lines[0].priority, LOG_ERROR);
+        EXPECT_EQ(lines[0].text.rfind("cannot rename " + folder + c.from, 0), 0u) << lines[0].text;
+        EXPECT_EQ(FileUtils::getInstance().getStringFromFile(folder + "kept.jpg"), "kept");
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "busy/inside/file"));
+}

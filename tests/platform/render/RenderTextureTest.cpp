@@ -1,6 +1,7 @@
 #include "tests/support/render/RenderFixture.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Image.h"
@@ -12,6 +13,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -249,4 +251,120 @@ TEST_F(RenderTextureTest, DirectStripDrawOnTheBoundTargetMatchesTheQueuedQuad) {
     ImagePtr b(direct->newImage(false));
     EXPECT_TRUE(sameBytes(*a, *b));
     EXPECT_EQ(RED, a->getPixel(8, 3)) << "the turned stamp's top edge is on the right";
+}
+
+// --- Saving
+
+namespace {
+
+ImagePtr readFile(const std::string& path) {
+    ImagePtr image(new pl::Image());
+    if (!image->initWithImageFile(path, false)) {
+        return nullptr;
+    }
+    return image;
+}
+
+std::string writable(const std::string& name) {
+    return pl::FileUtils::getInstance().getWritablePath() + name;
+}
+
+} // namespace
+
+class RenderTextureSave : public RenderTextureTest {
+protected:
+    // Half-transparent dark red (straight (128, 0, 0, 128)) under the red and blue stamp.
+    pl::RenderTexture* painted() {
+        pl::RenderTexture* texture = target();
+        texture->clear(0.25f, 0, 0, 0.5f);
+        drawInto(texture, stamp({8, 6}));
+        return texture;
+    }
+    struct Report {
+        int calls = 0;
+        std::string path;
+        bool saved = false;
+    };
+    pl::RenderTexture::SaveCallback reportInto(Report& report) {
+        return [&report](pl::RenderTexture*, const std::string& path, bool saved) {
+            ++report.calls;
+            report.path = path;
+            report.saved = saved;
+        };
+    }
+};
+
+TEST_F(RenderTextureSave, AQueuedPngIsWrittenWhenTheRendererRunsAndReadsBackByteForByte) {
+    pl::RenderTexture* texture = painted();
+    Report report;
+    ASSERT_TRUE(texture->saveToFile("cookie.png", true, reportInto(report)));
+    EXPECT_EQ(0, report.calls);
+    EXPECT_FALSE(std::filesystem::exists(writable("cookie.png")));
+
+    renderer()->render();
+    EXPECT_EQ(1, report.calls);
+    EXPECT_TRUE(report.saved);
+    EXPECT_EQ(writable("cookie.png"), report.path);
+    ImagePtr file = readFile(writable("cookie.png"));
+    ASSERT_TRUE(file);
+    ImagePtr expected(texture->newImage(true));
+    expected->unpremultiplyAlpha();
+    EXPECT_TRUE(sameBytes(*expected, *file));
+    EXPECT_EQ(RED, file->getPixel(8, 0)) << "the top row comes first";
+    EXPECT_EQ(pl::Color4B(128, 0, 0, 128), file->getPixel(0, 0));
+}
+
+TEST_F(RenderTextureSave, WithoutAlphaThePictureIsWhatItShowsOverBlack) {
+    pl::RenderTexture* texture = painted();
+    texture->setUseRenderQueue(false);
+    ASSERT_TRUE(texture->saveToFile("p005_bg.png", false));
+    ImagePtr file = readFile(writable("p005_bg.png"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(pl::Color4B(64, 0, 0, 255), file->getPixel(0, 0));
+    EXPECT_EQ(BLUE, file->getPixel(8, 3));
+}
+
+TEST_F(RenderTextureSave, AJpegNameWritesAJpegPicture) {
+    pl::RenderTexture* texture = painted();
+    texture->setUseRenderQueue(false);
+    ASSERT_TRUE(texture->saveToFile("alter_1.jpg"));
+    std::vector<unsigned char> bytes =
+        pl::FileUtils::getInstance().getDataFromFile(writable("alter_1.jpg"));
+    EXPECT_EQ(pl::Image::Format::JPEG, pl::Image::detectFormat(bytes.data(), bytes.size()));
+    ImagePtr file = readFile(writable("alter_1.jpg"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(16, file->getWidth());
+    // JPEG blurs colour across the blocks of so small a picture: only the hues are sure.
+    pl::Color4B blue = file->getPixel(8, 3);
+    EXPECT_GT(blue.b, 2 * std::max(blue.r, blue.g));
+    EXPECT_EQ(255, blue.a);
+}
+
+TEST_F(RenderTextureSave, AFailedWriteSaysSoAndLeavesTheOldFile) {
+    pl::RenderTexture* texture = painted();
+    texture->setUseRenderQueue(false);
+    ASSERT_TRUE(texture->saveToFile("corn.png"));
+    std::string before = pl::FileUtils::getInstance().getStringFromFile(writable("corn.png"));
+    texture->clear(0, 1, 0, 1);
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(writable("corn.png.part"));
+    pl::LogCapture::clear();
+    Report report;
+    EXPECT_FALSE(texture->saveToFile("corn.png", true, reportInto(report)));
+    EXPECT_EQ(1, report.calls);
+    EXPECT_FALSE(report.saved);
+    EXPECT_TRUE(pl::LogCapture::contains("render texture: " + writable("corn.png") + " not saved"));
+    EXPECT_EQ(before, pl::FileUtils::getInstance().getStringFromFile(writable("corn.png")));
+}
+
+TEST_F(RenderTextureSave, NamesOutsideTheWritableFolderOrOfOtherKindsAreRefused) {
+    pl::RenderTexture* texture = painted();
+    renderer()->render();
+    for (const char* name :
+         {"", "../cookie.png", "photos/cookie.png", "/tmp/cookie.png", "cookie.bmp", "cookie"}) {
+        pl::LogCapture::clear();
+        EXPECT_FALSE(texture->saveToFile(name)) << name;
+        EXPECT_EQ(1u, pl::LogCapture::entries().size()) << name;
+    }
+    EXPECT_TRUE(renderer()->isQueueEmpty());
 }
