@@ -239,13 +239,15 @@ private:
     static constexpr const char* kTickKey = "OVAudioControllerT.tick";
     static constexpr float kTickInterval = 0.1f;
 
+    // Also after a reset of the director, whose scheduler then no longer holds the tick.
     void scheduleTick() {
-        if (tickScheduled) {
+        pl::Scheduler* scheduler = pl::Director::getInstance().getScheduler();
+        if (tickScheduled && scheduler->isScheduled(kTickKey, this)) {
             return;
         }
         KXUtils::randomize();
-        pl::Director::getInstance().getScheduler()->schedule(
-            [this](float elapsed) { tick(elapsed); }, this, kTickInterval, false, kTickKey);
+        scheduler->schedule([this](float elapsed) { tick(elapsed); }, this, kTickInterval, false,
+                            kTickKey);
         tickScheduled = true;
     }
 

@@ -1,7 +1,9 @@
 #include "tables/OVAudioControllerT.h"
 
 #include "framework/utils/KXUtils.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Scene.h"
 #include "tests/tables/TableFixture.h"
 
 #include <cstdlib>
@@ -81,6 +83,16 @@ TEST_F(SoundController, DelayedPlayStartsOnTheTickThatUsesUpTheDelay) {
     EXPECT_GE(record("P006:012")->effectId, 1);
     EXPECT_TRUE(KXUtils::isEffectPlaying(record("P006:012")->effectId));
     EXPECT_EQ(record("P006:012")->state, 3);
+}
+
+TEST_F(SoundController, DelayedPlayStillStartsAfterTheDirectorWasReset) {
+    controller->play("Common:button");
+    auto& director = pl::Director::getInstance();
+    director.reset();
+    director.runWithScene(pl::Scene::create());
+    controller->play("P006:012");
+    ticks(4);
+    EXPECT_GE(record("P006:012")->effectId, 1);
 }
 
 TEST_F(SoundController, DelayedPlayReturnsThePreviousId) {
