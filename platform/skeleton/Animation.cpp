@@ -358,6 +358,36 @@ void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float al
     constraint.shearMix = blend(fromSetup ? setup.shearMix : constraint.shearMix, value[3], alpha);
 }
 
+PathConstraintTimeline::PathConstraintTimeline(TimelineType type, int frameCount,
+                                               int constraintIndex)
+    : CurveTimeline(type, frameCount, type == TimelineType::PathConstraintMix ? 2 : 1),
+      constraintIndex(constraintIndex) {}
+
+void PathConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha,
+                                   MixPose pose) const {
+    PathConstraint& constraint = *skeleton.getPathConstraints()[size_t(constraintIndex)];
+    const PathConstraintData& setup = constraint.getData();
+    bool fromSetup = pose == MixPose::Setup;
+    if (type == TimelineType::PathConstraintMix) {
+        float value[2] = {setup.rotateMix, setup.translateMix};
+        if (!valuesAt(time, value) && !fromSetup) {
+            return;
+        }
+        constraint.rotateMix =
+            blend(fromSetup ? setup.rotateMix : constraint.rotateMix, value[0], alpha);
+        constraint.translateMix =
+            blend(fromSetup ? setup.translateMix : constraint.translateMix, value[1], alpha);
+        return;
+    }
+    bool position = type == TimelineType::PathConstraintPosition;
+    float value = position ? setup.position : setup.spacing;
+    if (!valuesAt(time, &value) && !fromSetup) {
+        return;
+    }
+    float& keyed = position ? constraint.position : constraint.spacing;
+    keyed = blend(fromSetup ? (position ? setup.position : setup.spacing) : keyed, value, alpha);
+}
+
 Animation::Animation(std::string name, std::vector<std::unique_ptr<AnimationTimeline>> timelines,
                      float duration)
     : name(std::move(name)), timelines(std::move(timelines)), duration(duration) {

@@ -38,7 +38,10 @@ enum class TimelineType {
     DrawOrder,
     Event,
     IkConstraint,
-    TransformConstraint
+    TransformConstraint,
+    PathConstraintPosition,
+    PathConstraintSpacing,
+    PathConstraintMix
 };
 
 class AnimationTimeline {
@@ -186,6 +189,16 @@ private:
 class TransformConstraintTimeline : public CurveTimeline {
 public:
     TransformConstraintTimeline(int frameCount, int constraintIndex);
+    void apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const override;
+
+private:
+    int constraintIndex;
+};
+
+// A path constraint's position or spacing (one value), or its rotate and translate mixes.
+class PathConstraintTimeline : public CurveTimeline {
+public:
+    PathConstraintTimeline(TimelineType type, int frameCount, int constraintIndex);
     void apply(Skeleton& skeleton, float time, float alpha, MixPose pose) const override;
 
 private:

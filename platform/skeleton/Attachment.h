@@ -131,7 +131,9 @@ public:
     Color4F color;
 };
 
-// Kept from the file though nothing here draws or follows it.
+// The curves path constraints place bones along, never drawn. Each point takes three vertices:
+// its in handle, the point and its out handle. `lengths` holds the exported lengths of the
+// curves (cumulative); the constraints measure the curves as posed instead.
 class PathAttachment : public VertexAttachment {
 public:
     explicit PathAttachment(std::string name)

@@ -96,6 +96,15 @@ void Bone::updateWorldTransformWith(float localX, float localY, float localRotat
     d = mc * lb + md * ld;
 }
 
+void Bone::rotateWorld(float radians) {
+    float cosine = std::cos(radians), sine = std::sin(radians);
+    float oldA = a, oldB = b, oldC = c, oldD = d;
+    a = cosine * oldA - sine * oldC;
+    b = cosine * oldB - sine * oldD;
+    c = sine * oldA + cosine * oldC;
+    d = sine * oldB + cosine * oldD;
+}
+
 float Bone::getWorldRotationX() const {
     return std::atan2(c, a) / DEG_TO_RAD;
 }

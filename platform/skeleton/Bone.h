@@ -42,6 +42,14 @@ public:
     void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY,
                                   float shearX, float shearY);
 
+    // Turns the world transform about the bone's origin, counter-clockwise.
+    void rotateWorld(float radians);
+    // Stretches the world transform along the bone's x axis.
+    void scaleWorldX(float factor) {
+        a *= factor;
+        c *= factor;
+    }
+
     float getWorldRotationX() const;
     float getWorldRotationY() const;
     float getWorldScaleX() const;

@@ -19,19 +19,20 @@ float wrapDegrees(float degrees) {
     return degrees - 360.f * std::floor((degrees + 180.f) / 360.f);
 }
 
-std::vector<Bone*> bonesOf(const std::vector<const BoneData*>& data, Skeleton& skeleton) {
+float determinantSign(const Bone* bone) {
+    return bone && bone->a * bone->d - bone->b * bone->c < 0 ? -1.f : 1.f;
+}
+
+} // namespace
+
+std::vector<Bone*> Constraint::bonesOf(const std::vector<const BoneData*>& data,
+                                       const Skeleton& skeleton) {
     std::vector<Bone*> bones;
     for (const BoneData* boneData : data) {
         bones.push_back(skeleton.getBones()[size_t(boneData->index)].get());
     }
     return bones;
 }
-
-float determinantSign(const Bone* bone) {
-    return bone && bone->a * bone->d - bone->b * bone->c < 0 ? -1.f : 1.f;
-}
-
-} // namespace
 
 IkConstraint::IkConstraint(const IkConstraintData& data, Skeleton& skeleton)
     : Constraint(bonesOf(data.bones, skeleton)), data(data),
@@ -150,13 +151,7 @@ void TransformConstraint::applyWorld(Bone& bone) {
         float turn = data.relative ? targetAngle + data.offsetRotation * reflect
                                    : targetAngle + data.offsetRotation * reflect -
                                          std::atan2(bone.c, bone.a) * RAD_TO_DEG;
-        float radians = wrapDegrees(turn) * rotateMix * DEG_TO_RAD;
-        float cosine = std::cos(radians), sine = std::sin(radians);
-        float a = bone.a, b = bone.b, c = bone.c, d = bone.d;
-        bone.a = cosine * a - sine * c;
-        bone.b = cosine * b - sine * d;
-        bone.c = sine * a + cosine * c;
-        bone.d = sine * b + cosine * d;
+        bone.rotateWorld(wrapDegrees(turn) * rotateMix * DEG_TO_RAD);
     }
     if (translateMix != 0) {
         Vec2 point = target->localToWorld({data.offsetX, data.offsetY});

@@ -7,6 +7,7 @@ namespace pl {
 
 class Bone;
 class Skeleton;
+struct BoneData;
 struct ConstraintData;
 struct IkConstraintData;
 struct TransformConstraintData;
@@ -33,6 +34,9 @@ public:
 
 protected:
     explicit Constraint(std::vector<Bone*> bones) : bones(std::move(bones)) {}
+    // The skeleton's bones made from that data.
+    static std::vector<Bone*> bonesOf(const std::vector<const BoneData*>& data,
+                                      const Skeleton& skeleton);
     std::vector<Bone*> bones;
 
 private:

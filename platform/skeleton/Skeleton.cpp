@@ -40,6 +40,10 @@ Skeleton::Skeleton(const SkeletonData& data) : data(data) {
         transforms.push_back(std::make_unique<TransformConstraint>(*transformData, *this));
         constraintOrder.push_back(transforms.back().get());
     }
+    for (const auto& pathData : data.pathConstraints) {
+        paths.push_back(std::make_unique<PathConstraint>(*pathData, *this));
+        constraintOrder.push_back(paths.back().get());
+    }
     std::stable_sort(constraintOrder.begin(), constraintOrder.end(),
                      [](const Constraint* left, const Constraint* right) {
                          return left->getConstraintData().order < right->getConstraintData().order;
@@ -63,6 +67,10 @@ IkConstraint* Skeleton::findIkConstraint(const std::string& name) const {
 
 TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) const {
     return findNamed(transforms, name);
+}
+
+PathConstraint* Skeleton::findPathConstraint(const std::string& name) const {
+    return findNamed(paths, name);
 }
 
 void Skeleton::updateWorldTransform() {
@@ -132,10 +140,7 @@ void Skeleton::setBonesToSetupPose() {
     for (const auto& bone : bones) {
         bone->setToSetupPose();
     }
-    for (const auto& constraint : ik) {
-        constraint->setToSetupPose();
-    }
-    for (const auto& constraint : transforms) {
+    for (Constraint* constraint : constraintOrder) {
         constraint->setToSetupPose();
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/skeleton/Bone.h"
 #include "platform/skeleton/Constraint.h"
+#include "platform/skeleton/PathConstraint.h"
 #include "platform/skeleton/Slot.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ public:
     const std::vector<std::unique_ptr<TransformConstraint>>& getTransformConstraints() const {
         return transforms;
     }
+    const std::vector<std::unique_ptr<PathConstraint>>& getPathConstraints() const { return paths; }
     // Every constraint in the order it is applied.
     const std::vector<Constraint*>& getConstraintOrder() const { return constraintOrder; }
 
@@ -41,6 +43,7 @@ public:
     Slot* findSlot(const std::string& name) const;
     IkConstraint* findIkConstraint(const std::string& name) const;
     TransformConstraint* findTransformConstraint(const std::string& name) const;
+    PathConstraint* findPathConstraint(const std::string& name) const;
 
     // Active bones parent first, then the active constraints in their order, each followed by
     // the bones below the ones it moved.
@@ -87,6 +90,7 @@ private:
     std::vector<Slot*> drawOrder;
     std::vector<std::unique_ptr<IkConstraint>> ik;
     std::vector<std::unique_ptr<TransformConstraint>> transforms;
+    std::vector<std::unique_ptr<PathConstraint>> paths;
     std::vector<Constraint*> constraintOrder;
     // Per bone, whether the constraint being applied moved it or a bone above it.
     std::vector<char> movedBones;

@@ -84,4 +84,9 @@ SkeletonData::findTransformConstraint(const std::string& constraintName) const {
     return findByName(transformConstraints, constraintName);
 }
 
+const PathConstraintData*
+SkeletonData::findPathConstraint(const std::string& constraintName) const {
+    return findByName(pathConstraints, constraintName);
+}
+
 } // namespace pl

@@ -90,6 +90,28 @@ struct TransformConstraintData : ConstraintData {
     bool local = false;
 };
 
+// Where the first bone sits on the path: at a distance along it, or at a fraction of its length.
+enum class PathPositionMode { Fixed, Percent };
+// What parts the bones after it: each bone's length plus the spacing, the spacing as a
+// distance, or the spacing as a fraction of the path's length.
+enum class PathSpacingMode { Length, Fixed, Percent };
+// How the bones turn: along the path's tangent at their place, towards the next bone's place,
+// or towards it and stretched to reach it.
+enum class PathRotateMode { Tangent, Chain, ChainScale };
+
+// Bones placed one after the other along the path attachment the target slot shows. Position
+// and spacing in skeleton units or fractions, as the modes say; rotation in degrees.
+struct PathConstraintData : ConstraintData {
+    std::vector<const BoneData*> bones;
+    const SlotData* target = nullptr;
+    PathPositionMode positionMode = PathPositionMode::Percent;
+    PathSpacingMode spacingMode = PathSpacingMode::Length;
+    PathRotateMode rotateMode = PathRotateMode::Tangent;
+    float offsetRotation = 0;
+    float position = 0, spacing = 0;
+    float rotateMix = 1, translateMix = 1;
+};
+
 // Attachments by slot and attachment name. The skin owns them.
 class Skin {
 public:
@@ -140,6 +162,7 @@ public:
     std::vector<std::unique_ptr<Animation>> animations;
     std::vector<std::unique_ptr<IkConstraintData>> ikConstraints;
     std::vector<std::unique_ptr<TransformConstraintData>> transformConstraints;
+    std::vector<std::unique_ptr<PathConstraintData>> pathConstraints;
 
     const BoneData* findBone(const std::string& name) const;
     const SlotData* findSlot(const std::string& name) const;
@@ -148,6 +171,7 @@ public:
     const Animation* findAnimation(const std::string& name) const;
     const IkConstraintData* findIkConstraint(const std::string& name) const;
     const TransformConstraintData* findTransformConstraint(const std::string& name) const;
+    const PathConstraintData* findPathConstraint(const std::string& name) const;
 };
 
 } // namespace pl

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 namespace pl {
 
@@ -104,6 +105,39 @@ BlendMode readBlendMode(const Value& map) {
     }
     return text == "screen" ? BlendMode::Screen : BlendMode::Normal;
 }
+
+// The mode a member names, ignoring letter case; the fallback when absent or unknown.
+template <typename Mode, size_t N>
+Mode readMode(const Value& map, const char* key, const std::pair<const char*, Mode> (&names)[N],
+              Mode fallback) {
+    if (!jsonHasString(map, key)) {
+        return fallback;
+    }
+    std::string text = jsonString(map, key);
+    for (const auto& entry : names) {
+        if (strcasecmp(text.c_str(), entry.first) == 0) {
+            return entry.second;
+        }
+    }
+    logPrint(LOG_WARN, TAG, "skeleton json: unknown %s \"%s\"", key, text.c_str());
+    return fallback;
+}
+
+const std::pair<const char*, PathPositionMode> POSITION_MODES[] = {
+    {"fixed", PathPositionMode::Fixed}, {"percent", PathPositionMode::Percent}};
+const std::pair<const char*, PathSpacingMode> SPACING_MODES[] = {
+    {"length", PathSpacingMode::Length},
+    {"fixed", PathSpacingMode::Fixed},
+    {"percent", PathSpacingMode::Percent}};
+const std::pair<const char*, PathRotateMode> ROTATE_MODES[] = {
+    {"tangent", PathRotateMode::Tangent},
+    {"chain", PathRotateMode::Chain},
+    {"chainScale", PathRotateMode::ChainScale}};
+
+const std::pair<const char*, TimelineType> PATH_KINDS[] = {
+    {"position", TimelineType::PathConstraintPosition},
+    {"spacing", TimelineType::PathConstraintSpacing},
+    {"mix", TimelineType::PathConstraintMix}};
 
 // Adds the timeline unless its keys are out of time order, and keeps the longest key time.
 void addTimeline(std::unique_ptr<AnimationTimeline> timeline,
@@ -205,11 +239,8 @@ bool SkeletonJson::readSkeleton(const Value& root, SkeletonData& data) {
     }
     boneCount = data.bones.size();
     if (!readSlots(root, data) || !readIkConstraints(root, data) ||
-        !readTransformConstraints(root, data)) {
+        !readTransformConstraints(root, data) || !readPathConstraints(root, data)) {
         return false;
-    }
-    if (const Value* paths = jsonArray(root, "path"); paths && !paths->Empty()) {
-        logPrint(LOG_INFO, TAG, "skeleton json: %u path constraints skipped", paths->Size());
     }
     if (versionBefore(data.version, 3, 5)) {
         orderAsOlderEditors(data);
@@ -222,7 +253,8 @@ bool SkeletonJson::readSkeleton(const Value& root, SkeletonData& data) {
 }
 
 // Files before 3.5 give no order: their editor solved the IK constraints first, those whose
-// chain starts higher in the hierarchy before the others, then the transform constraints.
+// chain starts higher in the hierarchy before the others, then the transform constraints, then
+// the path constraints.
 void SkeletonJson::orderAsOlderEditors(SkeletonData& data) {
     std::vector<IkConstraintData*> iks;
     for (const auto& ik : data.ikConstraints) {
@@ -239,6 +271,9 @@ void SkeletonJson::orderAsOlderEditors(SkeletonData& data) {
     }
     for (const auto& transform : data.transformConstraints) {
         transform->order = order++;
+    }
+    for (const auto& path : data.pathConstraints) {
+        path->order = order++;
     }
 }
 
@@ -303,8 +338,8 @@ bool SkeletonJson::readSlots(const Value& root, SkeletonData& data) {
 }
 
 bool SkeletonJson::readConstraintBones(const Value& map, const SkeletonData& data,
-                                       const std::string& name, std::vector<const BoneData*>& bones,
-                                       const BoneData*& target) {
+                                       const std::string& name,
+                                       std::vector<const BoneData*>& bones) {
     if (const Value* names = jsonArray(map, "bones")) {
         for (const Value& boneName : names->GetArray()) {
             const BoneData* bone =
@@ -315,6 +350,11 @@ bool SkeletonJson::readConstraintBones(const Value& map, const SkeletonData& dat
             bones.push_back(bone);
         }
     }
+    return true;
+}
+
+bool SkeletonJson::readConstraintTarget(const Value& map, const SkeletonData& data,
+                                        const std::string& name, const BoneData*& target) {
     target = data.findBone(jsonString(map, "target"));
     if (!target) {
         return fail("constraint " + name + ": target not found: " + jsonString(map, "target"));
@@ -331,7 +371,8 @@ bool SkeletonJson::readIkConstraints(const Value& root, SkeletonData& data) {
         auto ik = std::make_unique<IkConstraintData>();
         ik->name = jsonString(map, "name");
         ik->order = jsonInt(map, "order");
-        if (!readConstraintBones(map, data, ik->name, ik->bones, ik->target)) {
+        if (!readConstraintBones(map, data, ik->name, ik->bones) ||
+            !readConstraintTarget(map, data, ik->name, ik->target)) {
             return false;
         }
         ik->mix = jsonFloat(map, "mix", 1);
@@ -355,7 +396,8 @@ bool SkeletonJson::readTransformConstraints(const Value& root, SkeletonData& dat
         auto transform = std::make_unique<TransformConstraintData>();
         transform->name = jsonString(map, "name");
         transform->order = jsonInt(map, "order");
-        if (!readConstraintBones(map, data, transform->name, transform->bones, transform->target)) {
+        if (!readConstraintBones(map, data, transform->name, transform->bones) ||
+            !readConstraintTarget(map, data, transform->name, transform->target)) {
             return false;
         }
         transform->offsetRotation = jsonFloat(map, "rotation");
@@ -374,6 +416,46 @@ bool SkeletonJson::readTransformConstraints(const Value& root, SkeletonData& dat
         data.transformConstraints.push_back(std::move(transform));
     }
     return true;
+}
+
+bool SkeletonJson::readPathConstraints(const Value& root, SkeletonData& data) {
+    const Value* constraints = jsonArray(root, "path");
+    if (!constraints) {
+        return true;
+    }
+    for (const Value& map : constraints->GetArray()) {
+        auto path = std::make_unique<PathConstraintData>();
+        path->name = jsonString(map, "name");
+        path->order = jsonInt(map, "order");
+        path->skinRequired = jsonBool(map, "skin");
+        if (!readConstraintBones(map, data, path->name, path->bones)) {
+            return false;
+        }
+        path->target = data.findSlot(jsonString(map, "target"));
+        if (!path->target) {
+            return fail("path constraint " + path->name +
+                        ": target slot not found: " + jsonString(map, "target"));
+        }
+        path->positionMode =
+            readMode(map, "positionMode", POSITION_MODES, PathPositionMode::Percent);
+        path->spacingMode = readMode(map, "spacingMode", SPACING_MODES, PathSpacingMode::Length);
+        path->rotateMode = readMode(map, "rotateMode", ROTATE_MODES, PathRotateMode::Tangent);
+        path->offsetRotation = jsonFloat(map, "rotation");
+        path->position = jsonFloat(map, "position") * positionUnit(*path);
+        path->spacing = jsonFloat(map, "spacing") * spacingUnit(*path);
+        path->rotateMix = jsonFloat(map, "rotateMix", 1);
+        path->translateMix = jsonFloat(map, "translateMix", 1);
+        data.pathConstraints.push_back(std::move(path));
+    }
+    return true;
+}
+
+float SkeletonJson::positionUnit(const PathConstraintData& path) const {
+    return path.positionMode == PathPositionMode::Fixed ? scale : 1;
+}
+
+float SkeletonJson::spacingUnit(const PathConstraintData& path) const {
+    return path.spacingMode == PathSpacingMode::Percent ? 1 : scale;
 }
 
 // Before 3.8 "skins" is an object of skin name to slots; from 3.8 an array of skins that each
@@ -696,10 +778,7 @@ std::unique_ptr<Animation> SkeletonJson::readAnimation(const std::string& name, 
     if (const Value* keys = jsonArray(map, "events")) {
         addTimeline(readEventTimeline(*keys, data), timelines, "event");
     }
-    if (const Value* paths = jsonObject(map, "paths"); paths && paths->MemberCount() > 0) {
-        logPrint(LOG_INFO, TAG, "skeleton json: animation %s: path timelines skipped",
-                 name.c_str());
-    }
+    readPathTimelines(map, data, timelines);
     float duration = 0;
     for (const auto& timeline : timelines) {
         duration = std::max(duration, timeline->getDuration());
@@ -867,6 +946,49 @@ void SkeletonJson::readConstraintTimelines(const Value& map, const SkeletonData&
             readCurve(key, *timeline, int(i));
         }
         addTimeline(std::move(timeline), out, "transform");
+    }
+}
+
+// Per path constraint: "position", "spacing" and "mix" keys.
+void SkeletonJson::readPathTimelines(const Value& map, const SkeletonData& data,
+                                     std::vector<std::unique_ptr<AnimationTimeline>>& out) {
+    const Value* paths = jsonObject(map, "paths");
+    for (auto pathIt = paths ? paths->MemberBegin() : Value::ConstMemberIterator();
+         paths && pathIt != paths->MemberEnd(); ++pathIt) {
+        const PathConstraintData* path = data.findPathConstraint(memberName(pathIt));
+        int index = indexOf(data.pathConstraints, path);
+        if (index < 0 || !pathIt->value.IsObject()) {
+            logPrint(LOG_WARN, TAG, "skeleton json: timelines of missing path %s skipped",
+                     memberName(pathIt).c_str());
+            continue;
+        }
+        for (auto it = pathIt->value.MemberBegin(); it != pathIt->value.MemberEnd(); ++it) {
+            std::string kindName = memberName(it);
+            const auto* kind = std::find_if(std::begin(PATH_KINDS), std::end(PATH_KINDS),
+                                            [&](const auto& k) { return kindName == k.first; });
+            if (kind == std::end(PATH_KINDS) || !it->value.IsArray()) {
+                logPrint(LOG_INFO, TAG, "skeleton json: path timeline \"%s\" skipped",
+                         kindName.c_str());
+                continue;
+            }
+            TimelineType type = kind->second;
+            auto keys = it->value.GetArray();
+            auto timeline = std::make_unique<PathConstraintTimeline>(type, int(keys.Size()), index);
+            float unit = type == TimelineType::PathConstraintPosition  ? positionUnit(*path)
+                         : type == TimelineType::PathConstraintSpacing ? spacingUnit(*path)
+                                                                       : 1;
+            for (rapidjson::SizeType i = 0; i < keys.Size(); ++i) {
+                const Value& key = keys[i];
+                std::vector<float> values =
+                    type == TimelineType::PathConstraintMix
+                        ? std::vector<float>{jsonFloat(key, "rotateMix", 1),
+                                             jsonFloat(key, "translateMix", 1)}
+                        : std::vector<float>{jsonFloat(key, kind->first) * unit};
+                timeline->setFrame(int(i), jsonFloat(key, "time"), values);
+                readCurve(key, *timeline, int(i));
+            }
+            addTimeline(std::move(timeline), out, "path");
+        }
     }
 }
 

@@ -16,9 +16,10 @@ class CurveTimeline;
 // Reads skeleton data from the JSON that version-3 exporters write (3.1 to 3.8): both skin
 // layouts, every attachment kind, every bone, slot, deform, draw-order, event and constraint
 // timeline, and each version's spelling of curves. Member names match ignoring letter case. A
-// file that cannot be read gives no data and an error text; parts this runtime does not
-// support (path constraints and their timelines, unknown kinds, references to missing bones,
-// slots or regions) are left out with a log line. One reader per thread; readers share nothing.
+// file that cannot be read gives no data and an error text; parts this runtime cannot use
+// (unknown kinds, references to missing bones, slots or regions) are left out with a log
+// line. Files before 3.5 give their constraints no order: they get the order their editor
+// applied them in. One reader per thread; readers share nothing.
 class SkeletonJson {
 public:
     explicit SkeletonJson(AttachmentLoader& loader) : loader(loader) {}
@@ -49,8 +50,14 @@ private:
     bool readIkConstraints(const Value& root, SkeletonData& data);
     bool readTransformConstraints(const Value& root, SkeletonData& data);
     void orderAsOlderEditors(SkeletonData& data);
+    bool readPathConstraints(const Value& root, SkeletonData& data);
+    // Fixed positions and all but percent spacings are lengths, scaled as read.
+    float positionUnit(const PathConstraintData& path) const;
+    float spacingUnit(const PathConstraintData& path) const;
     bool readConstraintBones(const Value& map, const SkeletonData& data, const std::string& name,
-                             std::vector<const BoneData*>& bones, const BoneData*& target);
+                             std::vector<const BoneData*>& bones);
+    bool readConstraintTarget(const Value& map, const SkeletonData& data, const std::string& name,
+                              const BoneData*& target);
     void readSkins(const Value& root, SkeletonData& data);
     void readSkin(const Value& attachmentsBySlot, Skin& skin, const SkeletonData& data);
     std::unique_ptr<Attachment> readAttachment(const Value& map, Skin& skin, int slotIndex,
@@ -72,6 +79,8 @@ private:
                            std::vector<std::unique_ptr<AnimationTimeline>>& out);
     void readConstraintTimelines(const Value& map, const SkeletonData& data,
                                  std::vector<std::unique_ptr<AnimationTimeline>>& out);
+    void readPathTimelines(const Value& map, const SkeletonData& data,
+                           std::vector<std::unique_ptr<AnimationTimeline>>& out);
     void readDeformTimelines(const Value& map, const SkeletonData& data,
                              std::vector<std::unique_ptr<AnimationTimeline>>& out);
     std::unique_ptr<AnimationTimeline> readDeformTimeline(const Value& keys, int slotIndex,

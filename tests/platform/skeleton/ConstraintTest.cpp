@@ -48,13 +48,15 @@ TEST(ConstraintOrder, DecidesThePoseOfChainedConstraints) {
     }
 }
 
-TEST(ConstraintOrder, OlderFilesSolveIkBeforeTransformsWhateverTheyList) {
+TEST(ConstraintOrder, OlderFilesSolveIkThenTransformsThenPathsWhateverTheyList) {
     ReadText read(R"({"skeleton":{"spine":"3.2.01"},"bones":[{"name":"root"},
         {"name":"a","parent":"root"},{"name":"b","parent":"a"},{"name":"t","parent":"root"}],
+        "slots":[{"name":"s","bone":"root"}],
+        "path":[{"name":"track","order":1,"bones":["b"],"target":"s"}],
         "transform":[{"name":"follow","order":0,"bones":["a"],"target":"t"}],
         "ik":[{"name":"deep","order":5,"bones":["b"],"target":"t"},
               {"name":"high","order":9,"bones":["a"],"target":"t"}]})");
     ASSERT_TRUE(read.data) << read.error;
     Skeleton skeleton(*read.data);
-    EXPECT_EQ(orderOf(skeleton), (std::vector<std::string>{"high", "deep", "follow"}));
+    EXPECT_EQ(orderOf(skeleton), (std::vector<std::string>{"high", "deep", "follow", "track"}));
 }

@@ -184,6 +184,8 @@ TEST(SkeletonJson, MalformedFilesGiveNoDataAndAnError) {
          R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"x"}]})"},
         {"IK on a missing target",
          R"({"bones":[{"name":"root"}],"ik":[{"name":"k","bones":["root"],"target":"t"}]})"},
+        {"path on a missing slot",
+         R"({"bones":[{"name":"root"}],"path":[{"name":"p","bones":["root"],"target":"s"}]})"},
     };
     for (const Case& c : cases) {
         ReadText read(c.text);
@@ -227,9 +229,13 @@ TEST(SkeletonJson, UnsupportedOrDanglingPartsAreSkippedWithALogLine) {
         {"key of an unknown event",
          R"({"bones":[{"name":"root"}],"animations":{"a":{"events":[{"time":0,"name":"boom"}]}}})",
          "skeleton json: key of unknown event \"boom\" skipped"},
-        {"path constraints",
-         R"({"bones":[{"name":"root"}],"path":[{"name":"p","bones":["root"],"target":"s"}]})",
-         "skeleton json: 1 path constraints skipped"},
+        {"timeline of a missing path constraint",
+         R"({"bones":[{"name":"root"}],"animations":{"a":{"paths":{"ghost":{"mix":[{"time":0}]}}}}})",
+         "skeleton json: timelines of missing path ghost skipped"},
+        {"unknown path mode",
+         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
+             "path":[{"name":"p","bones":["root"],"target":"s","rotateMode":"spin"}]})",
+         "skeleton json: unknown rotateMode \"spin\""},
     };
     for (const Case& c : cases) {
         LogCapture::start();

@@ -18,10 +18,8 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"ik-order-38.json", ""},
-    {"ik-order-37.json", ""},
-    {"ik-order-34.json", ""},
-    {"skin-bone-38.json", "party"},
+    {"ik-order-38.json", ""},       {"ik-order-37.json", ""},      {"ik-order-34.json", ""},
+    {"skin-bone-38.json", "party"}, {"path-straight-38.json", ""}, {"path-curve-38.json", ""},
 };
 
 } // namespace
