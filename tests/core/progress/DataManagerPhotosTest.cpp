@@ -1,6 +1,5 @@
 #include "core/progress/DataManager.h"
 
-#include "core/helpers/HVUtils.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/FileUtils.h"
@@ -24,7 +23,8 @@ class Photos : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        forgetEarlierPhotoSaves();
+        // The tap throttle lives in the framework's state, which a fresh process starts empty.
+        KXUtils::resetServicesForTests();
         scene()->addChild(pl::LayerColor::create(pl::Color4B(0, 0, 255, 255)));
         icon = pl::RenderTexture::create(8, 8);
         icon->retain();
@@ -35,15 +35,6 @@ protected:
         pl::releaseAndClear(icon);
         KXUtils::releaseLastScreenShot();
         RenderFixture::TearDown();
-    }
-
-    // The tap throttle is global to the process: a save stamped by an earlier test at a later
-    // time makes this test's clock one that went back, which the throttle accepts.
-    static void forgetEarlierPhotoSaves() {
-        std::int64_t now = pl::Clock::nowMicroseconds();
-        pl::Clock::advance(std::int64_t(86'400) * 1'000'000);
-        HVUtils::canClick("save_photo", 0);
-        pl::Clock::setFixed(now);
     }
 
     bool saveAfter(int milliseconds) {
