@@ -7,7 +7,6 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
-#include "platform/render/Image.h"
 #include "platform/render/RenderTexture.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/ScrollCategoryConfig.h"
@@ -17,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -171,28 +168,18 @@ int nextRecentPhotoNumber(const std::vector<std::string>& recent) {
     return 1;
 }
 
-bool saveIcon(pl::RenderTexture* render, const std::string& path) {
-    if (render == nullptr) {
-        return false;
-    }
-    pl::Image* image = render->newImage(true);
-    if (image == nullptr) {
-        return false;
-    }
-    bool saved = image->saveToFile(path);
-    image->release();
-    return saved;
+bool renameInWritableFolder(const std::string& from, const std::string& to) {
+    return pl::FileUtils::renameFile(pl::FileUtils::getInstance().getWritablePath(), from, to);
 }
 
-bool renameInWritableFolder(const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::rename(writablePath(from), writablePath(to), error);
-    if (error) {
-        pl::logPrint(pl::LOG_WARN, "game", "setAlterAsAlbum: cannot rename %s to %s: %s",
-                     from.c_str(), to.c_str(), error.message().c_str());
-        return false;
+// The photo becomes the newest of the recent list, the oldest leaving a full one.
+void listRecentPhoto(const std::string& photo) {
+    std::vector<std::string> recent = DataManager::getPhotos(false);
+    recent.push_back(photo);
+    if (recent.size() > PHOTO_SLOTS) {
+        recent.erase(recent.begin());
     }
-    return true;
+    DataManager::saveVectorValue(recent, RECENT_PHOTOS);
 }
 
 } // namespace
@@ -362,21 +349,19 @@ bool DataManager::savePhotoToAlter(pl::RenderTexture* icon) {
     if (!HVUtils::canClick("save_photo", PHOTO_SAVE_GAP_MS)) {
         return false;
     }
-    std::vector<std::string> recent = getPhotos(false);
-    std::string photo = photoName(RECENT_PHOTOS, nextRecentPhotoNumber(recent));
-    bool photoSaved = KXUtils::saveLastScreenShot(writablePath(photo).c_str(), true, false);
-    bool iconSaved = saveIcon(icon, writablePath(iconName(photo)));
-    if (!photoSaved || !iconSaved) {
-        pl::logPrint(pl::LOG_WARN, "game", "savePhotoToAlter: %s or its icon was not written",
-                     photo.c_str());
+    std::string photo = photoName(RECENT_PHOTOS, nextRecentPhotoNumber(getPhotos(false)));
+    if (icon == nullptr || !KXUtils::saveLastScreenShot(writablePath(photo).c_str(), true, false)) {
+        pl::logPrint(pl::LOG_WARN, "game", "savePhotoToAlter: %s was not written", photo.c_str());
         return false;
     }
-    recent.push_back(photo);
-    if (recent.size() > PHOTO_SLOTS) {
-        recent.erase(recent.begin());
-    }
-    saveVectorValue(recent, RECENT_PHOTOS);
-    return true;
+    // The icon is written when the renderer runs the texture's queue (at once without one);
+    // only a photo whose two files are written is listed.
+    return icon->saveToFile(iconName(photo), true,
+                            [photo](pl::RenderTexture*, const std::string&, bool saved) {
+                                if (saved) {
+                                    listRecentPhoto(photo);
+                                }
+                            });
 }
 
 void DataManager::removePhoto(const std::string& name, bool album) {

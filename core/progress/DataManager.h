@@ -74,8 +74,9 @@ public:
     // "alter_<n>_icon.png". Album: 5 slots, "0" for an empty one, else "album_<slot>.jpg".
     static std::vector<std::string> getPhotos(bool album);
     // Saves the last screenshot as the newest recent photo and the render texture as its icon,
-    // replacing the oldest when there are 5. False when a photo was saved less than 2500 ms ago
-    // or a file could not be written; the list then stays as it was.
+    // replacing the oldest when there are 5; the photo is listed once both files are written
+    // (the icon when the renderer runs the texture's queue, at once for a texture without one).
+    // False when a photo was saved less than 2500 ms ago or the screenshot could not be written.
     static bool savePhotoToAlter(pl::RenderTexture* icon);
     // Forgets the photo (its files stay): an album slot becomes "0", a recent photo leaves the
     // list.

@@ -66,6 +66,16 @@ TEST_F(Photos, SavedPhotoWritesTheScreenshotAndTheIcon) {
     EXPECT_EQ(DataManager::getPhotos(false), Names{"alter_1.jpg"});
 }
 
+TEST_F(Photos, PhotoIsListedOnceTheRendererHasWrittenItsIcon) {
+    icon->setUseRenderQueue(true);
+    ASSERT_TRUE(saveLater());
+    EXPECT_TRUE(exists("alter_1.jpg"));
+    EXPECT_TRUE(DataManager::getPhotos(false).empty());
+    drawFrame();
+    EXPECT_TRUE(exists("alter_1_icon.png"));
+    EXPECT_EQ(DataManager::getPhotos(false), Names{"alter_1.jpg"});
+}
+
 TEST_F(Photos, SecondPhotoWithin2500MsIsRefused) {
     ASSERT_TRUE(saveLater());
     EXPECT_FALSE(saveAfter(2500));
