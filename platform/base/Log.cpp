@@ -29,9 +29,8 @@ const char* priorityLetter(int priority) {
 }
 } // namespace
 
-void logPrint(int priority, const char* tag, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+std::string formatted(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -40,14 +39,41 @@ void logPrint(int priority, const char* tag, const char* format, ...) {
     if (length > 0) {
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
-    va_end(args);
+    return text;
+}
 
+void write(int priority, const char* tag, std::string text) {
     std::lock_guard<std::mutex> lock(logMutex);
     if (capturing) {
         captured.push_back({priority, tag ? tag : "", std::move(text)});
     } else {
         std::fprintf(stderr, "%s/%s: %s\n", priorityLetter(priority), tag ? tag : "", text.c_str());
     }
+}
+} // namespace
+
+void logPrint(int priority, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatted(format, args);
+    va_end(args);
+    write(priority, tag, std::move(text));
+}
+
+void logFrom(int priority, const char* tag, const char* function, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = std::string(function ? function : "") + ": " + formatted(format, args);
+    va_end(args);
+    write(priority, tag, std::move(text));
+}
+
+void engineLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatted(format, args);
+    va_end(args);
+    write(LOG_DEBUG, ENGINE_LOG_TAG, std::move(text));
 }
 
 void LogCapture::start() {

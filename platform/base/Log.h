@@ -19,6 +19,14 @@ struct LogEntry {
 void logPrint(int priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// One line as "function: text", the form of lines that name the function they come from.
+void logFrom(int priority, const char* tag, const char* function, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The engine's general log: debug priority, tag ENGINE_LOG_TAG, the text as formatted.
+inline constexpr const char* ENGINE_LOG_TAG = "pl.engine";
+void engineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Collects log lines in order instead of printing them, for tests.
 class LogCapture {
 public:
@@ -31,3 +39,12 @@ public:
 };
 
 } // namespace pl
+
+// Logs "function: text" with the calling function's name.
+#define PL_LOG(priority, tag, ...) ::pl::logFrom(priority, tag, __func__, __VA_ARGS__)
+
+// The guard of a refused misuse: true when `condition` holds; otherwise logs the message at error
+// priority with the calling function's name and answers false. The message's arguments are
+// evaluated only when it is logged. `if (!PL_CHECK(child, TAG, "no child")) return;`
+#define PL_CHECK(condition, tag, ...)                                                              \
+    ((condition) ? true : (::pl::logFrom(::pl::LOG_ERROR, tag, __func__, __VA_ARGS__), false))

@@ -38,7 +38,7 @@ std::size_t ActionManager::find(const Node* node) const {
 }
 
 void ActionManager::addAction(Action* action, Node* node, bool paused) {
-    if (!action || !node) {
+    if (!PL_CHECK(action && node, ACTIONS_TAG, "an action needs a node")) {
         return;
     }
     if (action->scheduled) {

@@ -40,7 +40,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) {
+    if (!PL_CHECK(scene, ENGINE_LOG_TAG, "no scene")) {
         return;
     }
     if (!runningScene) {
@@ -71,7 +71,7 @@ void Director::pushScene(Scene* scene) {
 }
 
 void Director::popScene() {
-    if (sceneStack.empty()) {
+    if (!PL_CHECK(!sceneStack.empty(), ENGINE_LOG_TAG, "the scene stack is empty")) {
         return;
     }
     Scene* previous = sceneStack.back();

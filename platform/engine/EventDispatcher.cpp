@@ -1,5 +1,7 @@
 #include "platform/engine/EventDispatcher.h"
 
+#include "platform/base/Log.h"
+
 #include "platform/engine/Node.h"
 #include "platform/engine/Touch.h"
 
@@ -48,7 +50,8 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node || listener->registered) {
+    if (!PL_CHECK(listener && node, ENGINE_LOG_TAG, "a listener needs a node") ||
+        !PL_CHECK(!listener->registered, ENGINE_LOG_TAG, "the listener is registered already")) {
         return;
     }
     listener->retain();
@@ -60,7 +63,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
-    if (!listener || listener->registered || priority == 0) {
+    if (!PL_CHECK(listener, ENGINE_LOG_TAG, "no listener") ||
+        !PL_CHECK(!listener->registered, ENGINE_LOG_TAG, "the listener is registered already") ||
+        !PL_CHECK(priority != 0, ENGINE_LOG_TAG, "fixed priority 0 is the scene graph's")) {
         return;
     }
     listener->retain();

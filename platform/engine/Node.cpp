@@ -1,5 +1,7 @@
 #include "platform/engine/Node.h"
 
+#include "platform/base/Log.h"
+
 #include "platform/engine/Action.h"
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/Director.h"
@@ -65,7 +67,9 @@ void Node::addChild(Node* child, int z, const std::string& childName) {
 }
 
 void Node::addChild(Node* child, int z) {
-    if (!child || child->parent || child == this) {
+    if (!PL_CHECK(child, ENGINE_LOG_TAG, "no child to add to %s", name.c_str()) ||
+        !PL_CHECK(!child->parent, ENGINE_LOG_TAG, "%s already has a parent", child->name.c_str()) ||
+        !PL_CHECK(child != this, ENGINE_LOG_TAG, "%s cannot be its own child", name.c_str())) {
         return;
     }
     insertChild(child, z);
