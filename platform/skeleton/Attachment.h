@@ -59,6 +59,9 @@ public:
     float regionOriginalWidth = 0, regionOriginalHeight = 0;
     float regionOffsetX = 0, regionOffsetY = 0;
 
+    // The rectangle as two triangles of its corners.
+    static constexpr unsigned short QUAD_TRIANGLES[6] = {0, 1, 2, 2, 3, 0};
+
     const std::array<float, 8>& getOffsets() const { return offsets; }
     const std::array<float, 8>& getUVs() const { return uvs; }
     void computeWorldVertices(const Bone& bone, float* out) const;
@@ -144,7 +147,7 @@ public:
     Color4F color;
 };
 
-// Kept from the file though nothing here clips.
+// A polygon that clips the slots after its own up to the end slot (see SkeletonClipping).
 class ClippingAttachment : public VertexAttachment {
 public:
     explicit ClippingAttachment(std::string name)

@@ -1,6 +1,7 @@
 #include "platform/skeleton/Skeleton.h"
 
 #include "platform/base/Log.h"
+#include "platform/skeleton/SkeletonClipping.h"
 #include "platform/skeleton/SkeletonData.h"
 
 #include <algorithm>
@@ -18,6 +19,27 @@ T* findNamed(const std::vector<std::unique_ptr<T>>& items, const std::string& na
         }
     }
     return nullptr;
+}
+
+// The world vertices of a region or mesh and its triangles; the count of triangle indices, 0
+// for other kinds.
+size_t worldTriangles(const Slot& slot, const Attachment& attachment, std::vector<float>& vertices,
+                      const unsigned short*& triangles) {
+    if (attachment.getType() == AttachmentType::Region) {
+        vertices.resize(8);
+        static_cast<const RegionAttachment&>(attachment)
+            .computeWorldVertices(slot.getBone(), vertices.data());
+        triangles = RegionAttachment::QUAD_TRIANGLES;
+        return 6;
+    }
+    if (attachment.getType() == AttachmentType::Mesh ||
+        attachment.getType() == AttachmentType::LinkedMesh) {
+        const auto& mesh = static_cast<const MeshAttachment&>(attachment);
+        mesh.computeWorldVertices(slot, vertices);
+        triangles = mesh.triangles.data();
+        return mesh.triangles.size();
+    }
+    return 0;
 }
 
 } // namespace
@@ -224,28 +246,34 @@ bool Skeleton::setAttachment(const std::string& slotName, const std::string& att
 Rect Skeleton::getBounds() const {
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    auto include = [&](const std::vector<float>& points) {
+        for (size_t i = 0; i + 1 < points.size(); i += 2) {
+            minX = std::min(minX, points[i]);
+            maxX = std::max(maxX, points[i]);
+            minY = std::min(minY, points[i + 1]);
+            maxY = std::max(maxY, points[i + 1]);
+        }
+    };
+    SkeletonClipping clipper;
     std::vector<float> vertices;
     for (const Slot* slot : drawOrder) {
         const Attachment* attachment = slot->getAttachment();
+        const unsigned short* triangles = nullptr;
         if (!attachment || !slot->getBone().isActive()) {
+            clipper.slotDone(*slot);
             continue;
         }
-        if (attachment->getType() == AttachmentType::Region) {
-            vertices.resize(8);
-            static_cast<const RegionAttachment*>(attachment)
-                ->computeWorldVertices(slot->getBone(), vertices.data());
-        } else if (attachment->getType() == AttachmentType::Mesh ||
-                   attachment->getType() == AttachmentType::LinkedMesh) {
-            static_cast<const MeshAttachment*>(attachment)->computeWorldVertices(*slot, vertices);
-        } else {
-            continue;
+        if (attachment->getType() == AttachmentType::Clipping) {
+            clipper.begin(*slot, static_cast<const ClippingAttachment&>(*attachment));
+        } else if (size_t count = worldTriangles(*slot, *attachment, vertices, triangles)) {
+            if (clipper.isClipping()) {
+                clipper.clipTriangles(vertices, nullptr, triangles, count);
+                include(clipper.getClippedVertices());
+            } else {
+                include(vertices);
+            }
         }
-        for (size_t i = 0; i + 1 < vertices.size(); i += 2) {
-            minX = std::min(minX, vertices[i]);
-            maxX = std::max(maxX, vertices[i]);
-            minY = std::min(minY, vertices[i + 1]);
-            maxY = std::max(maxY, vertices[i + 1]);
-        }
+        clipper.slotDone(*slot);
     }
     if (minX > maxX) {
         return Rect(x, y, 0, 0);

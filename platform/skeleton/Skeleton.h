@@ -69,8 +69,8 @@ public:
     bool setAttachment(const std::string& slotName, const std::string& attachmentName);
 
     // The axis-aligned box of the world vertices of every region and mesh attachment shown on
-    // an active bone, in skeleton space; a zero-size box at the skeleton's position when none
-    // is shown.
+    // an active bone, as clipped by the clipping attachments, in skeleton space; a zero-size
+    // box at the skeleton's position when none is shown.
     Rect getBounds() const;
 
     float x = 0, y = 0;

@@ -208,56 +208,93 @@ Rect SkeletonAnimation::getBoundingBox() const {
 
 void SkeletonAnimation::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     for (const Slot* slot : skeleton->getDrawOrder()) {
-        const Attachment* attachment = slot->getAttachment();
-        if (!attachment || slot->color.a <= 0) {
-            continue;
-        }
-        if (attachment->getType() == AttachmentType::Region) {
-            drawRegion(*slot, static_cast<const RegionAttachment&>(*attachment), renderer,
-                       transform);
-        } else if (attachment->getType() == AttachmentType::Mesh ||
-                   attachment->getType() == AttachmentType::LinkedMesh) {
-            drawMesh(*slot, static_cast<const MeshAttachment&>(*attachment), renderer, transform);
-        }
+        drawSlot(*slot, renderer, transform);
+        clipper.slotDone(*slot);
     }
+    clipper.end();
     flush(renderer, transform);
+}
+
+void SkeletonAnimation::drawSlot(const Slot& slot, Renderer* renderer, const Mat4& transform) {
+    const Attachment* attachment = slot.getAttachment();
+    if (!attachment || !slot.getBone().isActive()) {
+        return;
+    }
+    switch (attachment->getType()) {
+    case AttachmentType::Clipping:
+        clipper.begin(slot, static_cast<const ClippingAttachment&>(*attachment));
+        break;
+    case AttachmentType::Region:
+        drawRegion(slot, static_cast<const RegionAttachment&>(*attachment), renderer, transform);
+        break;
+    case AttachmentType::Mesh:
+    case AttachmentType::LinkedMesh:
+        drawMesh(slot, static_cast<const MeshAttachment&>(*attachment), renderer, transform);
+        break;
+    default:
+        break;
+    }
 }
 
 void SkeletonAnimation::drawRegion(const Slot& slot, const RegionAttachment& region,
                                    Renderer* renderer, const Mat4& transform) {
     Texture2D* texture = pageTexture(region.getRegion());
-    if (!texture) {
+    if (!texture || slot.color.a <= 0) {
         return;
     }
-    float corners[8];
-    region.computeWorldVertices(slot.getBone(), corners);
-    const float* uvs = region.getUVs().data();
+    worldVertices.resize(8);
+    region.computeWorldVertices(slot.getBone(), worldVertices.data());
+    const auto& uvs = region.getUVs();
     Color4B color = vertexColor(slot, region.color, texture->hasPremultipliedAlpha());
+    if (clipper.isClipping()) {
+        regionUVs.assign(uvs.begin(), uvs.end());
+        drawTriangles(texture, slot, color, worldVertices, regionUVs,
+                      RegionAttachment::QUAD_TRIANGLES, 6, renderer, transform);
+        return;
+    }
+    const float* corners = worldVertices.data();
     // Corners come bottom-left, top-left, top-right, bottom-right.
     batchFor(texture, slot, renderer, transform)
-        .push_back({vertex(corners + 2, uvs + 2, color), vertex(corners, uvs, color),
-                    vertex(corners + 4, uvs + 4, color), vertex(corners + 6, uvs + 6, color)});
+        .push_back({vertex(corners + 2, &uvs[2], color), vertex(corners, &uvs[0], color),
+                    vertex(corners + 4, &uvs[4], color), vertex(corners + 6, &uvs[6], color)});
 }
 
-// Each triangle goes as a quad whose last two corners coincide.
 void SkeletonAnimation::drawMesh(const Slot& slot, const MeshAttachment& mesh, Renderer* renderer,
                                  const Mat4& transform) {
     Texture2D* texture = pageTexture(mesh.getRegion());
-    if (!texture || mesh.uvs.size() < size_t(mesh.worldVerticesLength)) {
+    if (!texture || slot.color.a <= 0 || mesh.uvs.size() < size_t(mesh.worldVerticesLength)) {
         return;
     }
     mesh.computeWorldVertices(slot, worldVertices);
     Color4B color = vertexColor(slot, mesh.color, texture->hasPremultipliedAlpha());
+    drawTriangles(texture, slot, color, worldVertices, mesh.uvs, mesh.triangles.data(),
+                  mesh.triangles.size(), renderer, transform);
+}
+
+// Each triangle goes as a quad whose last two corners coincide.
+void SkeletonAnimation::drawTriangles(Texture2D* texture, const Slot& slot, const Color4B& color,
+                                      const std::vector<float>& vertices,
+                                      const std::vector<float>& uvs,
+                                      const unsigned short* triangles, size_t indexCount,
+                                      Renderer* renderer, const Mat4& transform) {
+    const std::vector<float>* positions = &vertices;
+    const std::vector<float>* coordinates = &uvs;
+    if (clipper.isClipping()) {
+        clipper.clipTriangles(vertices, &uvs, triangles, indexCount);
+        positions = &clipper.getClippedVertices();
+        coordinates = &clipper.getClippedUVs();
+        triangles = clipper.getClippedTriangles().data();
+        indexCount = clipper.getClippedTriangles().size();
+    }
     std::vector<V3F_C4B_T2F_Quad>& quads = batchFor(texture, slot, renderer, transform);
-    for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-        size_t a = mesh.triangles[i] * 2u, b = mesh.triangles[i + 1] * 2u;
-        size_t c = mesh.triangles[i + 2] * 2u;
-        if (std::max({a, b, c}) + 1 >= worldVertices.size()) {
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        size_t a = triangles[i] * 2u, b = triangles[i + 1] * 2u, c = triangles[i + 2] * 2u;
+        if (std::max({a, b, c}) + 1 >= std::min(positions->size(), coordinates->size())) {
             continue;
         }
-        V3F_C4B_T2F last = vertex(&worldVertices[c], &mesh.uvs[c], color);
-        quads.push_back({vertex(&worldVertices[a], &mesh.uvs[a], color),
-                         vertex(&worldVertices[b], &mesh.uvs[b], color), last, last});
+        V3F_C4B_T2F last = vertex(&(*positions)[c], &(*coordinates)[c], color);
+        quads.push_back({vertex(&(*positions)[a], &(*coordinates)[a], color),
+                         vertex(&(*positions)[b], &(*coordinates)[b], color), last, last});
     }
 }
 

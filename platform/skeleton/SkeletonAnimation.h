@@ -4,6 +4,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Skeleton.h"
+#include "platform/skeleton/SkeletonClipping.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,8 @@ class Texture2D;
 
 // The skeleton node: a skeleton and its animation state drawn as a node. Each frame it advances
 // the state by the frame's time times its time scale, poses the skeleton and draws its region
-// and mesh attachments through the renderer, tinted by the node's displayed colour and opacity.
+// and mesh attachments through the renderer, clipped by its clipping attachments and tinted by
+// the node's displayed colour and opacity.
 // It either shares skeleton data someone else keeps alive or owns data (and atlas) it loaded.
 // Engine thread only.
 class SkeletonAnimation : public Node {
@@ -129,10 +131,16 @@ private:
     };
 
     void setUp();
+    void drawSlot(const Slot& slot, Renderer* renderer, const Mat4& transform);
     void drawRegion(const Slot& slot, const RegionAttachment& region, Renderer* renderer,
                     const Mat4& transform);
     void drawMesh(const Slot& slot, const MeshAttachment& mesh, Renderer* renderer,
                   const Mat4& transform);
+    // Clipped when a clipping attachment clips the slot.
+    void drawTriangles(Texture2D* texture, const Slot& slot, const Color4B& color,
+                       const std::vector<float>& vertices, const std::vector<float>& uvs,
+                       const unsigned short* triangles, size_t indexCount, Renderer* renderer,
+                       const Mat4& transform);
     // Starts a new batch when texture or blending change.
     std::vector<V3F_C4B_T2F_Quad>& batchFor(Texture2D* texture, const Slot& slot,
                                             Renderer* renderer, const Mat4& transform);
@@ -149,7 +157,9 @@ private:
     float timeScale = 1;
     Listeners listeners;
     Batch batch;
+    SkeletonClipping clipper;
     std::vector<float> worldVertices;
+    std::vector<float> regionUVs;
 };
 
 } // namespace pl
