@@ -1,6 +1,7 @@
 #include "platform/render/GLProgram.h"
 
 #include "platform/base/Log.h"
+#include "platform/engine/FileUtils.h"
 
 #include <vector>
 
@@ -24,6 +25,15 @@ std::string infoLog(GLuint object, bool isProgram) {
         glGetShaderInfoLog(object, length, nullptr, text.data());
     }
     return std::string(text.data());
+}
+
+// Empty, with a log line, when the file is missing or empty.
+std::string shaderText(const std::string& file) {
+    std::string text = FileUtils::getInstance().getStringFromFile(file);
+    if (text.empty()) {
+        logPrint(LOG_ERROR, TAG, "no shader text in \"%s\"", file.c_str());
+    }
+    return text;
 }
 
 } // namespace
@@ -91,6 +101,16 @@ GLProgram* GLProgram::createWithByteArrays(const char* vertexText, const char* f
     program->initWithByteArrays(vertexText, fragmentText);
     program->autorelease();
     return program;
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile,
+                                          const std::string& fragmentFile) {
+    std::string vertexText = shaderText(vertexFile);
+    std::string fragmentText = shaderText(fragmentFile);
+    if (vertexText.empty() || fragmentText.empty()) {
+        return nullptr;
+    }
+    return createWithByteArrays(vertexText.c_str(), fragmentText.c_str());
 }
 
 GLProgram::~GLProgram() {

@@ -38,6 +38,10 @@ public:
     // Returns the program even when it fails to compile or link, as callers expect: the failure
     // is logged, `isLinked` is false and `getErrorLog` tells why. Null only without texts.
     static GLProgram* createWithByteArrays(const char* vertexText, const char* fragmentText);
+    // The same from two shader files found through the search paths. Null and a log line when
+    // either file is missing or empty.
+    static GLProgram* createWithFilenames(const std::string& vertexFile,
+                                          const std::string& fragmentFile);
     ~GLProgram() override;
 
     bool initWithByteArrays(const char* vertexText, const char* fragmentText);

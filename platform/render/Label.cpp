@@ -632,7 +632,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
         }
         pixelsChanged = false;
     }
-    renderer->addQuads(globalZOrder, texture, nullptr, blendFunc, &quad, 1, transform);
+    renderer->addQuads(globalZOrder, texture, programState, blendFunc, &quad, 1, transform);
 }
 
 } // namespace pl

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Node.h"
 #include "platform/render/BitmapFont.h"
+#include "platform/render/ProgramHolder.h"
 #include "platform/render/RenderTypes.h"
 
 #include <memory>
@@ -31,7 +32,7 @@ struct TTFConfig {
 // the dimensions when set, else the size of the text (plus the outline on every side). Lines
 // break at "\n" and, with a width, between words or between CJK characters. The anchor is the
 // centre. The text colour is the ink's own colour; the node colour and opacity tint all of it.
-class Label : public Node {
+class Label : public Node, public ProgramHolder {
 public:
     static Label* create();
     // Null and a log line when the font cannot be loaded.

@@ -277,8 +277,8 @@ void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t
     if (!renderer || !texture || quads.empty()) {
         return;
     }
-    GLProgramState* programState = state == State::GRAY ? grayState : nullptr;
-    renderer->addQuads(globalZOrder, texture, programState, blendFunc, quads.data(), quads.size(),
+    GLProgramState* drawnWith = state == State::GRAY ? grayState : programState;
+    renderer->addQuads(globalZOrder, texture, drawnWith, blendFunc, quads.data(), quads.size(),
                        transform);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Node.h"
+#include "platform/render/ProgramHolder.h"
 #include "platform/render/RenderTypes.h"
 
 #include <string>
@@ -24,7 +25,7 @@ class Texture2D;
 // content size the source's original size and resets the cap insets to those given; position,
 // scale, tag, name, children and the nine-slice switch are kept. The anchor is the centre.
 // A trimmed sprite-sheet frame shows its trimmed rectangle, whose size is then the original.
-class Scale9Sprite : public Node {
+class Scale9Sprite : public Node, public ProgramHolder {
 public:
     enum class State { NORMAL, GRAY };
 
@@ -64,7 +65,8 @@ public:
 
     void setBlendFunc(const BlendFunc& blend) { blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return blendFunc; }
-    // Grey draws the picture in shades of grey (its luminance), keeping alpha.
+    // Grey draws the picture in shades of grey (its luminance), keeping alpha, whatever program
+    // the sprite has of its own.
     void setState(State state);
     State getState() const { return state; }
 

@@ -1,8 +1,6 @@
 #include "platform/render/Sprite.h"
 
 #include "platform/base/Log.h"
-#include "platform/render/GLProgram.h"
-#include "platform/render/GLProgramState.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteFrame.h"
 #include "platform/render/Texture2D.h"
@@ -64,7 +62,6 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 Sprite::~Sprite() {
     releaseAndClear(texture);
     releaseAndClear(frame);
-    releaseAndClear(programState);
 }
 
 bool Sprite::init() {
@@ -163,20 +160,6 @@ void Sprite::setFlippedY(bool flipped) {
     flippedY = flipped;
     updateQuadTexCoords();
     updateQuadVertices();
-}
-
-void Sprite::setGLProgram(GLProgram* program) {
-    setGLProgramState(program ? GLProgramState::create(program) : nullptr);
-}
-
-GLProgram* Sprite::getGLProgram() const {
-    return programState ? programState->getGLProgram()
-                        : GLProgramCache::getInstance().getGLProgram(
-                              GLProgram::POSITION_TEXTURE_COLOR_NO_MVP);
-}
-
-void Sprite::setGLProgramState(GLProgramState* state) {
-    retainAssign(programState, state);
 }
 
 void Sprite::setOpacityModifyRGB(bool on) {

@@ -2,14 +2,13 @@
 
 #include "platform/engine/Flippable.h"
 #include "platform/engine/Node.h"
+#include "platform/render/ProgramHolder.h"
 #include "platform/render/RenderTypes.h"
 
 #include <string>
 
 namespace pl {
 
-class GLProgram;
-class GLProgramState;
 class SpriteFrame;
 class Texture2D;
 
@@ -21,7 +20,7 @@ class Texture2D;
 // premultiplied textures, (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) otherwise; and opacity-modifies-
 // colour to the texture's premultiplied flag, so with a premultiplied texture the colour sent
 // to GL is (r, g, b) * opacity with alpha opacity.
-class Sprite : public Node, public Flippable {
+class Sprite : public Node, public Flippable, public ProgramHolder {
 public:
     static Sprite* create();
     static Sprite* create(const std::string& file);
@@ -59,13 +58,6 @@ public:
     void setBlendFunc(const BlendFunc& blend) { blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return blendFunc; }
 
-    // A program of its own for this sprite's quad (a fresh program state), or null for the
-    // standard one.
-    void setGLProgram(GLProgram* program);
-    GLProgram* getGLProgram() const;
-    void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return programState; }
-
     void setOpacityModifyRGB(bool on) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB; }
     void setOpacity(std::uint8_t opacity) override;
@@ -86,7 +78,6 @@ protected:
 
     Texture2D* texture = nullptr;
     SpriteFrame* frame = nullptr;
-    GLProgramState* programState = nullptr;
     Rect rect;
     bool rectRotated = false;
     Vec2 frameOffset;

@@ -312,7 +312,7 @@ std::vector<V3F_C4B_T2F_Quad>& SkeletonAnimation::batchFor(Texture2D* texture, c
 
 void SkeletonAnimation::flush(Renderer* renderer, const Mat4& transform) {
     if (!batch.quads.empty()) {
-        renderer->addQuads(getGlobalZOrder(), batch.texture, nullptr, batch.blend,
+        renderer->addQuads(getGlobalZOrder(), batch.texture, programState, batch.blend,
                            batch.quads.data(), batch.quads.size(), transform);
     }
     batch.quads.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Node.h"
+#include "platform/render/ProgramHolder.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Skeleton.h"
@@ -27,7 +28,7 @@ class Texture2D;
 // the node's displayed colour and opacity.
 // It either shares skeleton data someone else keeps alive or owns data (and atlas) it loaded.
 // Engine thread only.
-class SkeletonAnimation : public Node {
+class SkeletonAnimation : public Node, public ProgramHolder {
 public:
     using TrackListener = std::function<void(int trackIndex)>;
     using CompleteListener = std::function<void(int trackIndex, int loopCount)>;

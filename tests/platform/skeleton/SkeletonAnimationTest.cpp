@@ -2,6 +2,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/GLContext.h"
+#include "platform/render/GLProgram.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
@@ -77,6 +78,20 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return Color4B(p[0], p[1], p[2], p[3]);
+    }
+    // The hero in its blue skin at x 30 in the scene, its two pages drawn from the textures.
+    SkeletonAnimation* heroOnShow(Texture2D* firstPage, Texture2D* secondPage) {
+        AttachmentTextureRegistry::getInstance().add(fixture("hero.png"), firstPage);
+        AttachmentTextureRegistry::getInstance().add(fixture("hero2.png"), secondPage);
+        auto* node =
+            SkeletonAnimation::createWithJsonFile(fixture("hero.json"), fixture("hero.atlas"));
+        AttachmentTextureRegistry::getInstance().clear();
+        if (node) {
+            node->setSkin("blue");
+            node->setPosition(30, 0);
+            scene()->addChild(node);
+        }
+        return node;
     }
     Hero hero;
 };
@@ -159,16 +174,10 @@ TEST_F(SkeletonAnimationTest, CreationFromFilesFailsSafely) {
 TEST_F(SkeletonAnimationTest, DrawsRegionsAndMeshesWithTheNodeColour) {
     Texture2D* red = solidTexture(RED);
     Texture2D* blue = solidTexture(BLUE);
-    AttachmentTextureRegistry::getInstance().add(fixture("hero.png"), red);
-    AttachmentTextureRegistry::getInstance().add(fixture("hero2.png"), blue);
-    auto* node = SkeletonAnimation::createWithJsonFile(fixture("hero.json"), fixture("hero.atlas"));
-    AttachmentTextureRegistry::getInstance().clear();
+    SkeletonAnimation* node = heroOnShow(red, blue);
     ASSERT_TRUE(node);
     EXPECT_EQ(red->getReferenceCount(), 2u) << "the page holds the registered texture";
     node->setAttachment("hand", "");
-    node->setSkin("blue");
-    node->setPosition(30, 0);
-    scene()->addChild(node);
     step(1);
     RenderSystem::drawScene(scene());
     EXPECT_EQ(pixel(60, 60), RED) << "the body region";
@@ -189,6 +198,24 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsAndMeshesWithTheNodeColour) {
     EXPECT_EQ(red->getReferenceCount(), 1u) << "the node's atlas gave the texture back";
     red->release();
     blue->release();
+}
+
+TEST_F(SkeletonAnimationTest, AProgramOfItsOwnDrawsEveryAttachment) {
+    Texture2D* red = solidTexture(RED);
+    SkeletonAnimation* node = heroOnShow(red, red);
+    ASSERT_TRUE(node);
+    GLProgram* swap = GLProgram::createWithFilenames(GAME_FIXTURES_DIR "/render/swap_red_blue.vsh",
+                                                     GAME_FIXTURES_DIR "/render/swap_red_blue.fsh");
+    ASSERT_TRUE(swap && swap->isLinked());
+    node->setGLProgram(swap);
+    step(1);
+    RenderSystem::drawScene(scene());
+    EXPECT_EQ(pixel(60, 60), BLUE) << "the body region";
+    EXPECT_EQ(pixel(30, 20), BLUE) << "the cape mesh";
+    node->setGLProgram(nullptr);
+    RenderSystem::drawScene(scene());
+    EXPECT_EQ(pixel(60, 60), RED);
+    red->release();
 }
 
 TEST_F(SkeletonAnimationTest, PagesComeFromTheTextureCacheAndTakeItsSize) {
