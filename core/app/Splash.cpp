@@ -2,8 +2,8 @@
 
 #include "core/flow/GameNumber.h"
 #include "core/flow/PLoader.h"
+#include "core/helpers/CoreLog.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 
@@ -22,8 +22,8 @@ pl::Scene* buildRegisteredScene(GameNumber number) {
     pl::Node* node = loader ? loader->getCreateSceneSelector()(nullptr) : nullptr;
     if (node == nullptr) {
         if (loader != nullptr) {
-            pl::logPrint(pl::LOG_WARN, "game", "onCreateNextScene: game %d built no scene",
-                         int(number));
+            pl::logFrom(pl::LOG_WARN, CORE_LOG_TAG, "onCreateNextScene", "game %d built no scene",
+                        int(number));
         }
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #include "core/flow/Common.h"
 
-#include "platform/base/Log.h"
+#include "core/helpers/CoreLog.h"
 #include "tables/CommonTemplate.h"
 #include "tables/ConfigDataTemplate.h"
 
@@ -87,7 +87,7 @@ std::string Common::getAppSetting(const char* name) {
     if (const CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key)) {
         return row->value;
     }
-    pl::logPrint(pl::LOG_WARN, "game", "getAppSetting: no setting \"%s\"", key.c_str());
+    CORE_LOG(pl::LOG_WARN, "no setting \"%s\"", key.c_str());
     return "";
 }
 

@@ -1,7 +1,7 @@
 #include "core/flow/PLoader.h"
 
 #include "core/flow/Common.h"
-#include "platform/base/Log.h"
+#include "core/helpers/CoreLog.h"
 
 #include <map>
 
@@ -42,8 +42,8 @@ PLoader* PLoader::requireLoader(GameNumber gameNumber, const char* caller) {
     if (loader != nullptr && loader->getCreateSceneSelector()) {
         return loader;
     }
-    pl::logPrint(pl::LOG_WARN, "game", "%s: no scene is registered for game %d (%s)", caller,
-                 int(gameNumber), Common::getGameName(gameNumber).c_str());
+    pl::logFrom(pl::LOG_WARN, CORE_LOG_TAG, caller, "no scene is registered for game %d (%s)",
+                int(gameNumber), Common::getGameName(gameNumber).c_str());
     return nullptr;
 }
 

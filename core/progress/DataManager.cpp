@@ -1,8 +1,8 @@
 #include "core/progress/DataManager.h"
 
+#include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
@@ -351,7 +351,7 @@ bool DataManager::savePhotoToAlter(pl::RenderTexture* icon) {
     }
     std::string photo = photoName(RECENT_PHOTOS, nextRecentPhotoNumber(getPhotos(false)));
     if (icon == nullptr || !KXUtils::saveLastScreenShot(writablePath(photo).c_str(), true, false)) {
-        pl::logPrint(pl::LOG_WARN, "game", "savePhotoToAlter: %s was not written", photo.c_str());
+        CORE_LOG(pl::LOG_WARN, "%s was not written", photo.c_str());
         return false;
     }
     // The icon is written when the renderer runs the texture's queue (at once without one);
@@ -388,7 +388,7 @@ void DataManager::setAlterAsAlbum(const std::string& name, int slot) {
     }
     // Only a photo of the recent list is moved: the name becomes a path in the writable folder.
     if (!contains(getPhotos(false), name)) {
-        pl::logPrint(pl::LOG_WARN, "game", "setAlterAsAlbum: %s is no recent photo", name.c_str());
+        CORE_LOG(pl::LOG_WARN, "%s is no recent photo", name.c_str());
         return;
     }
     std::string albumPhoto = photoName(ALBUM_PHOTOS, slot);

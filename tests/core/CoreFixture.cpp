@@ -10,10 +10,8 @@
 
 namespace {
 
-// The director's reset dropped the controller's tick, so it must be scheduled again.
 void emptySoundController() {
     Common::sound.clearAllExcept(nullptr);
-    Common::sound.tickScheduled = false;
 }
 
 } // namespace
