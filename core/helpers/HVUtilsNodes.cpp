@@ -73,13 +73,9 @@ pl::GLProgram* grayProgram() {
     pl::GLProgram* program = pl::GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
     if (!program || !program->isLinked()) {
         pl::logPrint(pl::LOG_ERROR, TAG, "setNodeGrayEffect: the grey program does not build");
-        if (program) {
-            program->release();
-        }
         return nullptr;
     }
     cache.addGLProgram(program, HVUtils::GRAY_PROGRAM);
-    program->release();
     return program;
 }
 

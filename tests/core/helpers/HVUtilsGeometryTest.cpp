@@ -75,7 +75,6 @@ TEST(HVUtilsGeometry, NodesIntersectWithEveryTransformApplied) {
         pl::Node* b = place(root, test.b);
         EXPECT_EQ(HVUtils::isNodeIntersectsAnotherNode(a, b), test.overlap) << test.name;
         EXPECT_EQ(HVUtils::isNodeIntersectsAnotherNode(b, a), test.overlap) << test.name << ", b a";
-        root->release();
     }
 }
 
@@ -88,7 +87,6 @@ TEST(HVUtilsGeometry, NestedScalesCountForTheOverlap) {
     scaled->setScale(2);
     EXPECT_TRUE(HVUtils::isNodeIntersectsAnotherNode(a, b));
     EXPECT_FALSE(HVUtils::isNodeIntersectsAnotherNode(a, nullptr));
-    root->release();
 }
 
 struct PixelCase {
