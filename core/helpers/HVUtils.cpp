@@ -1,13 +1,13 @@
 #include "core/helpers/HVUtils.h"
 
 #include "core/flow/Common.h"
+#include "core/helpers/CoreLog.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXLayer.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
@@ -24,8 +24,6 @@
 #include <random>
 
 namespace {
-
-constexpr const char* TAG = "HVUtils";
 
 std::string lastVoice;
 std::map<std::string, int> turnTable;
@@ -224,7 +222,7 @@ void HVUtils::changeScene(std::function<void()> first, std::function<void()> sec
     KXUtils::hideAds();
     pl::Scene* scene = pl::Director::getInstance().getRunningScene();
     if (!scene) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "changeScene: no running scene; switching without fade");
+        CORE_LOG(pl::LOG_ERROR, "no running scene; switching without fade");
         if (first) {
             first();
         }
@@ -313,7 +311,7 @@ bool HVUtils::saveRenderPhotoToAlbum(pl::RenderTexture* render) {
         image->release();
     }
     if (!saved) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "saveRenderPhotoToAlbum: cannot write %s", path.c_str());
+        CORE_LOG(pl::LOG_ERROR, "cannot write %s", path.c_str());
         return false;
     }
     KXUtils::callaction_void(17, path.c_str());

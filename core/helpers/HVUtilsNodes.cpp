@@ -1,11 +1,11 @@
 #include "core/helpers/HVUtils.h"
 
+#include "core/helpers/CoreLog.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXBase.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/paint/KXGraphics.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
@@ -19,8 +19,6 @@
 #include <array>
 
 namespace {
-
-constexpr const char* TAG = "HVUtils";
 
 // A world point in the node's space; the point itself for no node (the world).
 pl::Vec2 intoSpaceOf(const pl::Node* node, const pl::Vec2& world) {
@@ -72,7 +70,7 @@ pl::GLProgram* grayProgram() {
     std::string fragment = files.getStringFromFile("shader/gray.fsh");
     pl::GLProgram* program = pl::GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
     if (!program || !program->isLinked()) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "setNodeGrayEffect: the grey program does not build");
+        CORE_LOG(pl::LOG_ERROR, "the grey program does not build");
         return nullptr;
     }
     cache.addGLProgram(program, HVUtils::GRAY_PROGRAM);

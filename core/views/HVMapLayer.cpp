@@ -1,6 +1,6 @@
 #include "core/views/HVMapLayer.h"
 
-#include "platform/base/Log.h"
+#include "core/helpers/CoreLog.h"
 #include "platform/engine/Actions.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* TAG = "HVMapLayer";
 // Touches shorter than this (milliseconds, from 1) can fling.
 constexpr std::int64_t kFlingMaxDuration = 299;
 constexpr float kFlingMinDistance = 5;
@@ -24,7 +23,7 @@ HVMapLayer* HVMapLayer::create(const pl::Size& size, pl::Node* content) {
 
 bool HVMapLayer::init(const pl::Size& size, pl::Node* content) {
     if (!content || content->getContentSize().width <= 0 || content->getContentSize().height <= 0) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "init: no content to show, or content of no size");
+        CORE_LOG(pl::LOG_ERROR, "no content to show, or content of no size");
         return false;
     }
     if (!KXLayer::init()) {

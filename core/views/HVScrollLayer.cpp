@@ -1,7 +1,7 @@
 #include "core/views/HVScrollLayer.h"
 
+#include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Actions.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* TAG = "HVScrollLayer";
 // The endless strip moves its items by at most this part of the view width at a time.
 constexpr float kRingPiece = 0.3f;
 // The ring is laid out this far beyond each side of the view, in view widths.
@@ -31,7 +30,7 @@ HVScrollLayer* HVScrollLayer::create(const pl::Size& size, const std::vector<pl:
 bool HVScrollLayer::init(const pl::Size& size, const std::vector<pl::Node*>& nodes,
                          bool endlessStrip, int edgeMargin) {
     if (size.width <= 0 || size.height <= 0) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "init: a strip of no size");
+        CORE_LOG(pl::LOG_ERROR, "a strip of no size");
         return false;
     }
     if (!KXLayer::init()) {
@@ -140,7 +139,7 @@ void HVScrollLayer::scrollRingInPieces(float offset) {
 
 void HVScrollLayer::scrollWithOffset(float offset, float duration, bool rubber) {
     if (!std::isfinite(offset)) {
-        pl::logPrint(pl::LOG_WARN, TAG, "scrollWithOffset: offset %f ignored", double(offset));
+        CORE_LOG(pl::LOG_WARN, "offset %f ignored", double(offset));
         return;
     }
     if (endless && !paging) {

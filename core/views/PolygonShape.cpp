@@ -1,8 +1,8 @@
 #include "core/views/PolygonShape.h"
 
+#include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/base/Value.h"
 #include "platform/engine/PropertyList.h"
 #include "platform/render/DrawNode.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* TAG = "PolygonShape";
 constexpr double kEpsilon = 2.2204e-16;
 constexpr int kMaxRays = 16;
 constexpr int kMaxCrossPolygons = 512;
@@ -37,13 +36,13 @@ const pl::Value* entry(const pl::Value& value, const char* key, pl::Value::Type 
 // One polygon from its point texts; null (logged) with more points than a polygon holds.
 std::unique_ptr<MulPolygon> readPolygon(const pl::Value& value, const std::string& body) {
     if (value.getType() != pl::Value::Type::VECTOR) {
-        pl::logPrint(pl::LOG_WARN, TAG, "body \"%s\": a polygon that is no list", body.c_str());
+        CORE_LOG(pl::LOG_WARN, "body \"%s\": a polygon that is no list", body.c_str());
         return nullptr;
     }
     const pl::ValueVector& texts = value.asValueVector();
     if (texts.size() > std::size_t(MulPolygon::kMaxPoints)) {
-        pl::logPrint(pl::LOG_WARN, TAG, "body \"%s\": a polygon of %zu points left out",
-                     body.c_str(), texts.size());
+        CORE_LOG(pl::LOG_WARN, "body \"%s\": a polygon of %zu points left out", body.c_str(),
+                 texts.size());
         return nullptr;
     }
     auto polygon = std::make_unique<MulPolygon>();
@@ -66,8 +65,7 @@ std::unique_ptr<MulPolygon> readFixtures(const pl::ValueVector& fixtures, const 
     for (const pl::Value& fixture : fixtures) {
         const pl::Value* polygons = entry(fixture, "polygons", pl::Value::Type::VECTOR);
         if (!polygons) {
-            pl::logPrint(pl::LOG_WARN, TAG, "body \"%s\": a fixture has no \"polygons\"",
-                         name.c_str());
+            CORE_LOG(pl::LOG_WARN, "body \"%s\": a fixture has no \"polygons\"", name.c_str());
             continue;
         }
         for (const pl::Value& points : polygons->asValueVector()) {
@@ -189,13 +187,13 @@ bool PolygonShape::addShapesWithFile(const std::string& file) {
     pl::Value root = pl::PropertyList::readFile(file);
     const pl::Value* bodies = entry(root, "bodies", pl::Value::Type::MAP);
     if (!bodies) {
-        pl::logPrint(pl::LOG_ERROR, TAG, "%s: no \"bodies\"", file.c_str());
+        CORE_LOG(pl::LOG_ERROR, "%s: no \"bodies\"", file.c_str());
         return false;
     }
     for (const auto& [name, body] : bodies->asValueMap()) {
         const pl::Value* fixtures = entry(body, "fixtures", pl::Value::Type::VECTOR);
         if (!fixtures) {
-            pl::logPrint(pl::LOG_WARN, TAG, "body \"%s\" has no \"fixtures\"", name.c_str());
+            CORE_LOG(pl::LOG_WARN, "body \"%s\" has no \"fixtures\"", name.c_str());
             continue;
         }
         auto shape = std::make_unique<PolygonDef>();
@@ -230,8 +228,7 @@ PolygonDef* PolygonShape::getPolygon(pl::Node* node) {
 void PolygonShape::bindShapeToSprite(const std::string& name, pl::Node* node) {
     PolygonDef* shape = getPolygon(name);
     if (!shape || !node) {
-        pl::logPrint(pl::LOG_WARN, TAG, "bindShapeToSprite: no shape \"%s\" or no node",
-                     name.c_str());
+        CORE_LOG(pl::LOG_WARN, "no shape \"%s\" or no node", name.c_str());
         return;
     }
     if (bindings.count(node)) {

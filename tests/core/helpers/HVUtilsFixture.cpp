@@ -20,8 +20,6 @@ void HVUtilsFixture::SetUp() {
 
 void HVUtilsFixture::TearDown() {
     Common::sound.clearAllExcept(nullptr);
-    // The director's reset drops the controller's tick; it must schedule it again.
-    Common::sound.tickScheduled = false;
     auto& player = pl::AudioPlayer::getInstance();
     player.stopAllExcept(-1);
     player.uncacheAll();

@@ -70,9 +70,11 @@ TEST_F(Shapes, ReadsEveryPolygonOfEveryFixtureAndLeavesOutWhatItCannotHold) {
     EXPECT_EQ(mixed->first->count, 4);
     EXPECT_EQ(mixed->first->next->count, 3);
     EXPECT_EQ(shapes->getPolygon("bare"), nullptr);
-    EXPECT_TRUE(pl::LogCapture::contains("body \"mixed\": a polygon of 9 points left out"));
-    EXPECT_TRUE(pl::LogCapture::contains("body \"mixed\": a fixture has no \"polygons\""));
-    EXPECT_TRUE(pl::LogCapture::contains("body \"bare\" has no \"fixtures\""));
+    EXPECT_TRUE(
+        pl::LogCapture::contains("readPolygon: body \"mixed\": a polygon of 9 points left out"));
+    EXPECT_TRUE(
+        pl::LogCapture::contains("readFixtures: body \"mixed\": a fixture has no \"polygons\""));
+    EXPECT_TRUE(pl::LogCapture::contains("addShapesWithFile: body \"bare\" has no \"fixtures\""));
     EXPECT_FALSE(shapes->addShapesWithFile("no_such_shapes.plist"));
 }
 
