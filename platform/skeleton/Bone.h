@@ -44,10 +44,12 @@ public:
 
     // Turns the world transform about the bone's origin, counter-clockwise.
     void rotateWorld(float radians);
-    // Stretches the world transform along the bone's x axis.
-    void scaleWorldX(float factor) {
-        a *= factor;
-        c *= factor;
+    // Stretches the world transform along the bone's x and y axes.
+    void scaleWorld(float alongX, float alongY) {
+        a *= alongX;
+        c *= alongX;
+        b *= alongY;
+        d *= alongY;
     }
 
     float getWorldRotationX() const;

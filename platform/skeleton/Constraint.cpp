@@ -88,7 +88,8 @@ void IkConstraint::applyOne(Bone& bone, float targetX, float targetY) {
 }
 
 // Two bones by the law of cosines, in skeleton space: the first bone's segment to the child's
-// origin and the child's own length make the two sides.
+// origin and the child's own length make the two sides. The chain is solved for the softened
+// distance, then stretched to the target when it stretches.
 void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targetY) {
     float segmentX = child.worldX - parent.worldX, segmentY = child.worldY - parent.worldY;
     float first = std::sqrt(segmentX * segmentX + segmentY * segmentY);
@@ -99,7 +100,10 @@ void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targ
         applyOne(parent, targetX, targetY);
         return;
     }
-    float cosine = (distance * distance - first * first - second * second) / (2 * first * second);
+    const Bone* above = parent.getParent();
+    float spaceScale = above ? above->getWorldScaleX() : std::fabs(parent.getSkeleton().scaleX);
+    float solved = softened(distance, first + second, softness * spaceScale);
+    float cosine = (solved * solved - first * first - second * second) / (2 * first * second);
     float bend = std::acos(std::clamp(cosine, -1.f, 1.f)) * float(bendDirection);
     float parentAngle =
         std::atan2(toY, toX) - std::atan2(second * std::sin(bend), first + second * std::cos(bend));
@@ -113,6 +117,29 @@ void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targ
     child.updateWorldTransformWith(child.x, child.y,
                                    child.rotation + childTurn * mix * determinantSign(&parent),
                                    child.scaleX, child.scaleY, child.shearX, child.shearY);
+    if (stretch && solved > 0 && distance > solved) {
+        stretchChain(parent, child, (distance / solved - 1) * mix + 1);
+    }
+}
+
+// Within `soft` of the full reach the chain straightens ever more slowly: the distance solved
+// for nears the reach without getting there, so the elbow never snaps straight.
+float IkConstraint::softened(float distance, float reach, float soft) {
+    if (soft <= 0 || distance <= reach - soft) {
+        return std::min(distance, reach);
+    }
+    float easing = soft * (1 - std::exp((reach - soft - distance) / soft));
+    return std::max(0.f, reach - soft + easing);
+}
+
+// Scales the posed chain about the parent's origin, along the bones (and across them too when
+// uniform).
+void IkConstraint::stretchChain(Bone& parent, Bone& child, float factor) {
+    float across = data.uniform ? factor : 1;
+    child.worldX = parent.worldX + (child.worldX - parent.worldX) * factor;
+    child.worldY = parent.worldY + (child.worldY - parent.worldY) * factor;
+    parent.scaleWorld(factor, across);
+    child.scaleWorld(factor, across);
 }
 
 TransformConstraint::TransformConstraint(const TransformConstraintData& data, Skeleton& skeleton)

@@ -44,8 +44,11 @@ private:
     bool active = true;
 };
 
-// Turns one bone, or a parent and its child, so that the chain reaches the target bone. The
-// bones' local poses stay as they are; only their world transforms change.
+// Turns one bone, or a parent and its child, so that the chain reaches the target bone. One
+// bone also stretches to a target beyond its length (stretch) or shrinks to a nearer one
+// (compress), across too when uniform. Two bones straighten slowly within the softness of
+// their full reach, and with stretch grow to reach the target. The bones' local poses stay as
+// they are; only their world transforms change.
 class IkConstraint : public Constraint {
 public:
     IkConstraint(const IkConstraintData& data, Skeleton& skeleton);
@@ -66,6 +69,8 @@ public:
 private:
     void applyOne(Bone& bone, float targetX, float targetY);
     void applyTwo(Bone& parent, Bone& child, float targetX, float targetY);
+    static float softened(float distance, float reach, float soft);
+    void stretchChain(Bone& parent, Bone& child, float factor);
 
     const IkConstraintData& data;
     Bone* target;

@@ -218,7 +218,7 @@ void PathConstraint::placeBone(Bone& bone, size_t index) {
         }
         float length = bone.getData().length * bone.getWorldScaleX();
         if (data.rotateMode == PathRotateMode::ChainScale && length > 0) {
-            bone.scaleWorldX((reach / length - 1) * rotateMix + 1);
+            bone.scaleWorld((reach / length - 1) * rotateMix + 1, 1);
         }
     }
     float reflect = bone.a * bone.d - bone.b * bone.c < 0 ? -1.f : 1.f;
