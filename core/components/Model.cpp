@@ -2,12 +2,12 @@
 
 #include "core/components/OwnSkeletonData.h"
 #include "core/flow/Common.h"
+#include "core/helpers/CoreLog.h"
 #include "core/helpers/HVActionHelper.h"
 #include "core/helpers/HVUtils.h"
 #include "core/helpers/SkeletonDuration.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/PropertyList.h"
 #include "platform/engine/Touch.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-const char* const TAG = "Game";
 const char* const BUBBLE_SKELETON = "game/skeleton/common/air/air";
 const pl::Size DEFAULT_SIZE(300, 600);
 // Seconds that keep the bubble up: the engine's endless repeat count.
@@ -70,7 +69,7 @@ bool Model::init(pl::Node* placeholder, const std::string& key, bool loadSaved) 
     modelKey = key;
     const ModelConfig* config = row();
     if (!config) {
-        pl::logPrint(pl::LOG_WARN, TAG, "Model: no character row for %s", key.c_str());
+        CORE_LOG(pl::LOG_WARN, "no character row for %s", key.c_str());
         return false;
     }
     idleAnimationName = config->idleAnimation;
@@ -142,8 +141,7 @@ void Model::addAnimation(const char* name, bool loop, int track, float delay) {
 
 void Model::playOnceThenIdle(const char* name) {
     if (!skeleton->playAnimation(name, false, 0)) {
-        pl::logPrint(pl::LOG_WARN, TAG, "Model %s: no animation %s", modelKey.c_str(),
-                     name ? name : "(null)");
+        CORE_LOG(pl::LOG_WARN, "%s has no animation %s", modelKey.c_str(), name ? name : "(null)");
         return;
     }
     skeleton->addAnimation(idleAnimationName.c_str(), true, 0,

@@ -1,10 +1,10 @@
 #include "core/components/Model.h"
 
 #include "core/components/OwnSkeletonData.h"
+#include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/base/Log.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PropertyList.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const TAG = "Game";
 const char* const PICTURE_FOLDER = "game/03_minigame/p001/";
 const char* const NO_PICTURE = "base/none.png";
 
@@ -56,7 +55,7 @@ const std::string& entry(const std::vector<std::string>& list, std::size_t n) {
 const DressConfig* dressRow(const std::string& category) {
     const DressConfig* row = ConfigDataTemplate<DressConfig>::Tem(category);
     if (!row) {
-        pl::logPrint(pl::LOG_WARN, TAG, "Model: no dress category %s", category.c_str());
+        CORE_LOG(pl::LOG_WARN, "no dress category %s", category.c_str());
     }
     return row;
 }
@@ -194,7 +193,7 @@ std::string Model::outfitFilePath() const {
 
 bool Model::saveDataToFile() const {
     if (!pl::PropertyList::writeFile(pl::Value(outfit), outfitFilePath())) {
-        pl::logPrint(pl::LOG_WARN, TAG, "Model: cannot write %s", outfitFilePath().c_str());
+        CORE_LOG(pl::LOG_WARN, "cannot write %s", outfitFilePath().c_str());
         return false;
     }
     return true;
@@ -208,8 +207,7 @@ void Model::restoreOutfit(bool loadSaved) {
     }
     pl::Value saved = pl::PropertyList::readFile(path);
     if (saved.getType() != pl::Value::Type::MAP) {
-        pl::logPrint(pl::LOG_WARN, TAG, "Model: damaged outfit file %s, default outfit instead",
-                     path.c_str());
+        CORE_LOG(pl::LOG_WARN, "damaged outfit file %s, default outfit instead", path.c_str());
         showWithDefaultConfig();
         return;
     }

@@ -1,7 +1,7 @@
 #include "core/components/OwnSkeletonData.h"
 
+#include "core/helpers/CoreLog.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
-#include "platform/base/Log.h"
 #include "platform/render/Image.h"
 #include "platform/render/Texture2D.h"
 #include "platform/skeleton/Atlas.h"
@@ -13,8 +13,6 @@
 #include "platform/skeleton/Slot.h"
 
 namespace {
-
-const char* const TAG = "Game";
 
 const pl::AtlasRegion* regionOf(const pl::Attachment* attachment) {
     if (!attachment) {
@@ -40,16 +38,14 @@ OwnSkeletonData* OwnSkeletonData::create(const std::string& base) {
     std::unique_ptr<pl::Atlas> atlas =
         pl::Atlas::createFromFile(atlasFile, pl::SkeletonAnimation::pageTextureLoader(), &error);
     if (!atlas) {
-        pl::logPrint(pl::LOG_WARN, TAG, "OwnSkeletonData: atlas %s: %s", atlasFile.c_str(),
-                     error.c_str());
+        CORE_LOG(pl::LOG_WARN, "atlas %s: %s", atlasFile.c_str(), error.c_str());
         return nullptr;
     }
     auto loader = std::make_unique<pl::AtlasAttachmentLoader>(*atlas);
     pl::SkeletonJson reader(*loader);
     std::unique_ptr<pl::SkeletonData> data = reader.readSkeletonDataFile(jsonFile);
     if (!data) {
-        pl::logPrint(pl::LOG_WARN, TAG, "OwnSkeletonData: %s: %s", jsonFile.c_str(),
-                     reader.getError().c_str());
+        CORE_LOG(pl::LOG_WARN, "%s: %s", jsonFile.c_str(), reader.getError().c_str());
         return nullptr;
     }
     auto* own = new OwnSkeletonData(std::move(data), std::move(atlas), std::move(loader));
@@ -80,8 +76,7 @@ bool OwnSkeletonData::ownPage(pl::AtlasPage& page) {
     image->release();
     if (!made) {
         own->release();
-        pl::logPrint(pl::LOG_WARN, TAG, "OwnSkeletonData: cannot copy atlas page %s",
-                     page.path.c_str());
+        CORE_LOG(pl::LOG_WARN, "cannot copy atlas page %s", page.path.c_str());
         return false;
     }
     if (shared && !shared->isAntiAliased()) {
