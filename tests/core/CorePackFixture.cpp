@@ -21,6 +21,8 @@ void CorePackFixture::SetUp() {
     auto& director = pl::Director::getInstance();
     director.setDesignResolutionSize({float(SCREEN_WIDTH), float(SCREEN_HEIGHT)});
     scene()->setContentSize(director.getWinSize());
+    // Frames only step; a test draws when it looks at pixels.
+    director.setDrawer(nullptr);
     pl::FileUtils::getInstance().addSearchPath(std::string(GAME_BINARY_DIR) + "/assets/");
     ConfigLanguageSetting::release();
     ConfigLanguageSetting::instance()->setCurLanguage(1);

@@ -8,7 +8,8 @@ class KXSkeletonAnimation;
 
 // Headless GL at the pack's design size (1363 x 768, one design unit per pixel), the generated
 // asset pack as the asset root, Chinese as the game starts in, and the game's process-wide
-// sound controller, tables and caches emptied between tests.
+// sound controller, tables and caches emptied between tests. Frames step without drawing;
+// `drawFrame` draws.
 class CorePackFixture : public RenderFixture {
 protected:
     static constexpr int SCREEN_WIDTH = 1363;
