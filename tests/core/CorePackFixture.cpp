@@ -1,6 +1,9 @@
 #include "tests/core/CorePackFixture.h"
 
 #include "core/flow/Common.h"
+#include "core/helpers/HVActionHelper.h"
+#include "core/helpers/HVTipHelper.h"
+#include "core/helpers/HVUtils.h"
 #include "framework/skeleton/KXSkeletonDataCache.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
@@ -26,7 +29,11 @@ void CorePackFixture::SetUp() {
     pl::FileUtils::getInstance().addSearchPath(std::string(GAME_BINARY_DIR) + "/assets/");
     ConfigLanguageSetting::release();
     ConfigLanguageSetting::instance()->setCurLanguage(1);
+    KXUtils::resetServicesForTests();
     KXUtils::clearAllEffect();
+    HVUtils::resetStateForTests();
+    HVActionHelper::scrollDemoRegister().clear();
+    HVTipHelper::clearFingerPinchTipsState();
 }
 
 void CorePackFixture::TearDown() {

@@ -271,7 +271,6 @@ class ScrollDemoTest : public HVActionHelperTest {
 protected:
     void SetUp() override {
         HVActionHelperTest::SetUp();
-        HVActionHelper::scrollDemoRegister().clear();
         KXRefList<KXScrollItem> items;
         for (int i = 0; i < 10; ++i) {
             KXLayer* item = KXLayer::create();
@@ -283,11 +282,6 @@ protected:
                             pl::Color3B::WHITE, false, false, false, 0, 0);
         scene()->addChild(list);
     }
-    void TearDown() override {
-        HVActionHelper::scrollDemoRegister().clear();
-        HVActionHelperTest::TearDown();
-    }
-
     KXVScrollLayer* list = nullptr;
 };
 

@@ -15,15 +15,9 @@ class HVTipHelperTest : public CorePackFixture {
 protected:
     void SetUp() override {
         CorePackFixture::SetUp();
-        HVTipHelper::clearFingerPinchTipsState();
         parent = KXLayer::create();
         scene()->addChild(parent);
     }
-    void TearDown() override {
-        HVTipHelper::clearFingerPinchTipsState();
-        CorePackFixture::TearDown();
-    }
-
     KXLayer* parent = nullptr;
 };
 
