@@ -10,6 +10,21 @@ namespace {
 
 const char* const TAG = "pl.render";
 
+bool isPowerOfTwo(int value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+bool usesMipmaps(GLenum filter) {
+    return filter != GL_LINEAR && filter != GL_NEAREST;
+}
+
+// The filter's sampling within one level.
+GLenum withoutMipmaps(GLenum filter) {
+    bool nearest = filter == GL_NEAREST || filter == GL_NEAREST_MIPMAP_NEAREST ||
+                   filter == GL_NEAREST_MIPMAP_LINEAR;
+    return nearest ? GL_NEAREST : GL_LINEAR;
+}
+
 bool onGLThread(const char* what) {
     if (GLContext::isGLThread()) {
         return true;
@@ -52,7 +67,7 @@ bool Texture2D::updateWithImage(const Image* image) {
     if (!image || image->getDataLength() == 0 || !onGLThread("replace a texture")) {
         return false;
     }
-    antiAliased = true;
+    sampling = Sampling();
     return upload(image->getData(), image->getWidth(), image->getHeight());
 }
 
@@ -66,9 +81,7 @@ bool Texture2D::upload(const unsigned char* rgba, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    applyFilter();
+    applySampling();
     glBindTexture(GL_TEXTURE_2D, 0);
     return glGetError() == GL_NO_ERROR;
 }
@@ -86,6 +99,7 @@ bool Texture2D::updateWithData(const unsigned char* rgba, int x, int y, int w, i
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    applySampling();
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
@@ -99,18 +113,48 @@ void Texture2D::setAliasTexParameters() {
 }
 
 void Texture2D::setFiltering(bool linear) {
-    antiAliased = linear;
-    if (name && onGLThread("filter a texture")) {
-        glBindTexture(GL_TEXTURE_2D, name);
-        applyFilter();
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    Sampling wanted = sampling;
+    wanted.minFilter = wanted.magFilter = linear ? GL_LINEAR : GL_NEAREST;
+    setSampling(wanted);
 }
 
-void Texture2D::applyFilter() {
-    GLint filter = antiAliased ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+void Texture2D::setSampling(const Sampling& wanted) {
+    if (wanted == sampling) {
+        return;
+    }
+    if (!name) {
+        sampling = wanted;
+        return;
+    }
+    if (!onGLThread("change how a texture samples")) {
+        return;
+    }
+    sampling = wanted;
+    bool fullSampling = isPowerOfTwo(pixelsWide) && isPowerOfTwo(pixelsHigh);
+    if (!fullSampling && (usesMipmaps(wanted.minFilter) || wanted.wrapS != GL_CLAMP_TO_EDGE ||
+                          wanted.wrapT != GL_CLAMP_TO_EDGE)) {
+        logPrint(LOG_INFO, TAG,
+                 "a %dx%d texture samples clamped and without mipmaps: not powers of two",
+                 pixelsWide, pixelsHigh);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    applySampling();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture2D::applySampling() {
+    bool fullSampling = isPowerOfTwo(pixelsWide) && isPowerOfTwo(pixelsHigh);
+    GLenum minFilter = fullSampling ? sampling.minFilter : withoutMipmaps(sampling.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(sampling.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                    GLint(fullSampling ? sampling.wrapS : GL_CLAMP_TO_EDGE));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                    GLint(fullSampling ? sampling.wrapT : GL_CLAMP_TO_EDGE));
+    if (usesMipmaps(minFilter)) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
 }
 
 } // namespace pl

@@ -38,21 +38,43 @@ public:
     bool hasPremultipliedAlpha() const { return premultiplied; }
     void setPremultipliedAlpha(bool on) { premultiplied = on; }
 
-    // Linear filtering (smooth) or nearest filtering (sharp texels).
+    // Linear filtering (smooth) or nearest filtering (sharp texels), both ways.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
-    bool isAntiAliased() const { return antiAliased; }
+    bool isAntiAliased() const { return sampling.magFilter == GL_LINEAR; }
+
+    // How the texture is sampled, as GL names: the minifying and magnifying filters and the
+    // wrap along s and t. A mipmap minifying filter builds the mipmaps. GL ES 2 samples a
+    // texture whose sides are not both powers of two only clamped to edge and without mipmaps,
+    // so such a texture is sampled that way instead (with a log line). New textures sample
+    // linearly, clamped to edge.
+    struct Sampling {
+        GLenum minFilter = GL_LINEAR;
+        GLenum magFilter = GL_LINEAR;
+        GLenum wrapS = GL_CLAMP_TO_EDGE;
+        GLenum wrapT = GL_CLAMP_TO_EDGE;
+        bool operator==(const Sampling& other) const {
+            return minFilter == other.minFilter && magFilter == other.magFilter &&
+                   wrapS == other.wrapS && wrapT == other.wrapT;
+        }
+        bool operator!=(const Sampling& other) const { return !(*this == other); }
+    };
+    // Does nothing when the sampling asked for is the one set.
+    void setSampling(const Sampling& wanted);
+    // As asked for, before any change for a size that is not a power of two.
+    const Sampling& getSampling() const { return sampling; }
 
 private:
     bool upload(const unsigned char* rgba, int width, int height);
     void setFiltering(bool linear);
-    void applyFilter();
+    // On the bound texture.
+    void applySampling();
 
     GLuint name = 0;
     int pixelsWide = 0;
     int pixelsHigh = 0;
     bool premultiplied = false;
-    bool antiAliased = true;
+    Sampling sampling;
 };
 
 } // namespace pl
