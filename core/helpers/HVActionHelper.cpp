@@ -19,20 +19,6 @@ namespace {
 
 const char* const DEMOED = "demoed";
 
-// Replaces the node's run of the tag by `action` (none when null).
-void runTagged(pl::Node* node, int tag, pl::Action* action) {
-    node->stopAllActionsByTag(tag);
-    if (action) {
-        action->setTag(tag);
-        node->runAction(action);
-    }
-}
-
-// `times` runs of `body`; -2 read unsigned is the engine's endless count. Null for none.
-pl::FiniteTimeAction* repeated(pl::FiniteTimeAction* body, int times) {
-    return times == 0 ? nullptr : pl::Repeat::create(body, unsigned(times));
-}
-
 pl::FiniteTimeAction* callOptional(const HVActionHelper::Callback& callback) {
     return pl::CallFunc::create([callback] {
         if (callback) {
@@ -56,6 +42,19 @@ pl::FiniteTimeAction* moveToHome(float seconds, const NodeHome& home, float dy) 
 }
 
 } // namespace
+
+void HVActionHelper::runTagged(pl::Node* node, int tag, pl::Action* action) {
+    node->stopAllActionsByTag(tag);
+    if (action) {
+        action->setTag(tag);
+        node->runAction(action);
+    }
+}
+
+// -2 read unsigned is the engine's endless count.
+pl::FiniteTimeAction* HVActionHelper::repeated(pl::FiniteTimeAction* body, int times) {
+    return times == 0 ? nullptr : pl::Repeat::create(body, unsigned(times));
+}
 
 std::map<std::string, std::string>& HVActionHelper::scrollDemoRegister() {
     static std::map<std::string, std::string> demoed;

@@ -10,8 +10,10 @@
 class KXScrollLayer;
 
 namespace pl {
+class Action;
+class FiniteTimeAction;
 class Node;
-}
+} // namespace pl
 
 // The game's recurring little animations, each run as one engine action under a fixed tag: a
 // new run first stops the node's action of the same tag, so it replaces the previous run of the
@@ -87,4 +89,9 @@ public:
 
     // The names of the lists demonstrated in this run, each with "demoed"; never saved.
     static std::map<std::string, std::string>& scrollDemoRegister();
+
+    // The building blocks of the tagged animations: replaces the node's run of the tag by
+    // `action` (none when null), and `times` runs of `body` (null for none).
+    static void runTagged(pl::Node* node, int tag, pl::Action* action);
+    static pl::FiniteTimeAction* repeated(pl::FiniteTimeAction* body, int times);
 };

@@ -64,18 +64,6 @@ KXSprite* finger(pl::Node* parent, const std::string& name, int z, const pl::Vec
     return made;
 }
 
-void runTagged(pl::Node* node, int tag, pl::Action* action) {
-    node->stopAllActionsByTag(tag);
-    if (action) {
-        action->setTag(tag);
-        node->runAction(action);
-    }
-}
-
-pl::FiniteTimeAction* repeated(pl::FiniteTimeAction* body, int times) {
-    return times == 0 ? nullptr : pl::Repeat::create(body, unsigned(times));
-}
-
 void fadeAway(pl::Node* node, float seconds, std::uint8_t opacity) {
     if (node) {
         node->stopAllActions();
@@ -117,9 +105,10 @@ KXSprite* HVTipHelper::playFingerDragTip(pl::Node* parent, const pl::Vec2& start
                                        strokeOnce(), pl::DelayTime::create(0.3f), strokeOnce(),
                                        pl::DelayTime::create(5));
     // The wait is part of the tagged run, so a new hint or a stop also drops one not started.
-    pl::FiniteTimeAction* rounds = repeated(round, times);
-    runTagged(tip, TAG_DRAG,
-              rounds ? pl::Sequence::create(pl::DelayTime::create(delay), rounds) : nullptr);
+    pl::FiniteTimeAction* rounds = HVActionHelper::repeated(round, times);
+    HVActionHelper::runTagged(tip, TAG_DRAG,
+                              rounds ? pl::Sequence::create(pl::DelayTime::create(delay), rounds)
+                                     : nullptr);
     return tip;
 }
 
@@ -153,9 +142,10 @@ KXSprite* HVTipHelper::playFingerPointTip(pl::Node* parent, _eDirection directio
     }
     steps.push_back(pl::FadeOut::create(0.1f));
     steps.push_back(pl::DelayTime::create(gap));
-    pl::FiniteTimeAction* rounds = repeated(pl::Sequence::create(steps), times);
-    runTagged(tip, TAG_POINT,
-              rounds ? pl::Sequence::create(pl::DelayTime::create(delay), rounds) : nullptr);
+    pl::FiniteTimeAction* rounds = HVActionHelper::repeated(pl::Sequence::create(steps), times);
+    HVActionHelper::runTagged(tip, TAG_POINT,
+                              rounds ? pl::Sequence::create(pl::DelayTime::create(delay), rounds)
+                                     : nullptr);
     return tip;
 }
 
@@ -240,7 +230,8 @@ void HVTipHelper::playBounceTip(pl::Node* node, int times, bool sound) {
         steps.push_back(pl::ScaleTo::create(0.15f, s));
     }
     steps.push_back(pl::DelayTime::create(1.5f));
-    runTagged(node, TAG_BOUNCE_TIP, repeated(pl::Sequence::create(steps), times));
+    HVActionHelper::runTagged(node, TAG_BOUNCE_TIP,
+                              HVActionHelper::repeated(pl::Sequence::create(steps), times));
 }
 
 void HVTipHelper::playRepeatFadeTip(pl::Node* node, float delay) {
@@ -252,7 +243,8 @@ void HVTipHelper::playRepeatFadeTip(pl::Node* node, float delay) {
     node->setOpacity(0);
     auto* pulse = pl::RepeatForever::create(
         pl::Sequence::create(pl::FadeTo::create(1.5f, 255), pl::FadeTo::create(1.5f, 20)));
-    runTagged(node, TAG_REPEAT_FADE, pl::Sequence::create(pl::DelayTime::create(delay), pulse));
+    HVActionHelper::runTagged(node, TAG_REPEAT_FADE,
+                              pl::Sequence::create(pl::DelayTime::create(delay), pulse));
 }
 
 void HVTipHelper::stopPropertyTip(pl::Node* node, bool animate) {
