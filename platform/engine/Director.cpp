@@ -202,6 +202,10 @@ Rect Director::getViewportRect() const {
     return {0, 0, frameSize.width, frameSize.height};
 }
 
+Vec2 Director::convertDesignPointToFrame(const Vec2& design) const {
+    return {design.x * getScaleX(), frameSize.height - design.y * getScaleY()};
+}
+
 Vec2 Director::convertFramePointToDesign(const Vec2& pixels) const {
     return {pixels.x / getScaleX(), (frameSize.height - pixels.y) / getScaleY()};
 }

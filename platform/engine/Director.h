@@ -101,6 +101,8 @@ public:
     Rect getViewportRect() const;
     // A point in frame pixels (y down, as windows report them) to design units (y up).
     Vec2 convertFramePointToDesign(const Vec2& pixels) const;
+    // And back: design units to frame pixels with the origin top left.
+    Vec2 convertDesignPointToFrame(const Vec2& design) const;
 
 private:
     Director();

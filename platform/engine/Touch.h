@@ -5,7 +5,7 @@
 namespace pl {
 
 // One finger on the screen, in design units with y up. A plain value: a copy keeps the id and
-// the locations after the dispatcher has dropped the original.
+// the locations after the dispatcher has dropped the original. Engine thread.
 class Touch {
 public:
     Touch() = default;
@@ -17,6 +17,10 @@ public:
     Vec2 getPreviousLocation() const { return previous; }
     Vec2 getStartLocation() const { return start; }
     Vec2 getDelta() const { return current - previous; }
+    // In view coordinates: the frame's pixels, origin top left, y down, as the window reports
+    // them (through the view as it is now).
+    Vec2 getLocationInView() const;
+    Vec2 getPreviousLocationInView() const;
 
     void moveTo(const Vec2& location) {
         previous = current;

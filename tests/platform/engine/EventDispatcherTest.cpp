@@ -223,3 +223,22 @@ TEST_F(TouchDispatch, KeysReachKeyboardListeners) {
     dispatcher().dispatchKey(int(KeyCode::MENU), false);
     EXPECT_EQ(released, (std::vector<int>{6, 18}));
 }
+
+TEST_F(TouchDispatch, TouchesAlsoTellWhereTheyAreInViewPixelsFromTheTopLeft) {
+    // Twice the design height: two frame pixels to a design unit.
+    Director::getInstance().setFrameSize({2726, 1536});
+    std::vector<Vec2> inView;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&inView](Touch* touch, Event*) {
+        inView.push_back(touch->getLocationInView());
+        return true;
+    };
+    listener->onTouchMoved = [&inView](Touch* touch, Event*) {
+        inView.push_back(touch->getPreviousLocationInView());
+        inView.push_back(touch->getLocationInView());
+    };
+    Director::getInstance().getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    touchDown(1, {100, 700});
+    touchMove(1, {0, 0});
+    EXPECT_EQ(inView, (std::vector<Vec2>{{200, 136}, {200, 136}, {0, 1536}}));
+}
