@@ -26,9 +26,29 @@ function(game_tests name folder)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
+    if(game_runner IN_LIST ARG_LIBS)
+        game_keep_every_object(${name})
+    endif()
     target_compile_definitions(${name} PRIVATE
         GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         GAME_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         GAME_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()
+
+# game_keep_every_object(target): the program or shared library `target` links every object file
+# of the game's static libraries, not only those it references, so that scenes registering
+# themselves at static initialisation are all there.
+function(game_keep_every_object target)
+    set(whole "")
+    foreach(library core games_dressing games_cooking games_play)
+        get_target_property(type ${library} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY")
+            list(APPEND whole ${library})
+        endif()
+    endforeach()
+    if(whole)
+        list(JOIN whole "," libraries)
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${libraries}")
+    endif()
 endfunction()

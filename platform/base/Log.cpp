@@ -92,6 +92,19 @@ std::vector<LogEntry> LogCapture::entries() {
     return captured;
 }
 
+std::vector<LogEntry> LogCapture::entriesFrom(std::size_t first) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (first >= captured.size()) {
+        return {};
+    }
+    return std::vector<LogEntry>(captured.begin() + std::ptrdiff_t(first), captured.end());
+}
+
+std::size_t LogCapture::count() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return captured.size();
+}
+
 void LogCapture::clear() {
     std::lock_guard<std::mutex> lock(logMutex);
     captured.clear();

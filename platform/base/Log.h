@@ -33,6 +33,10 @@ public:
     static void start();
     static void stop();
     static std::vector<LogEntry> entries();
+    // The lines from index `first` on, and how many there are, so a reader that follows the log
+    // frame by frame copies only what is new.
+    static std::vector<LogEntry> entriesFrom(std::size_t first);
+    static std::size_t count();
     static void clear();
     // True when a captured line has exactly this text (any tag).
     static bool contains(const std::string& text);

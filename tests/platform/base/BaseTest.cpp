@@ -127,3 +127,18 @@ TEST(Logging, CapturesLinesInOrderWithPriorityAndTag) {
     EXPECT_EQ(lines[0].text, "touchCancelled: touch cancelled");
     EXPECT_EQ(lines[1].text, "code 7");
 }
+
+TEST(Logging, AFollowerReadsOnlyTheNewLines) {
+    LogCapture::start();
+    logPrint(LOG_INFO, "a", "one");
+    logPrint(LOG_INFO, "a", "two");
+    std::size_t seen = LogCapture::count();
+    logPrint(LOG_WARN, "b", "three");
+    std::vector<LogEntry> fresh = LogCapture::entriesFrom(seen);
+    std::vector<LogEntry> none = LogCapture::entriesFrom(LogCapture::count() + 4);
+    LogCapture::stop();
+    EXPECT_EQ(seen, 2u);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0].text, "three");
+    EXPECT_TRUE(none.empty());
+}
