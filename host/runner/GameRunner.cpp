@@ -45,23 +45,6 @@ std::string point(const pl::Vec2& at) {
     return text;
 }
 
-const char* priorityLetter(int priority) {
-    switch (priority) {
-    case pl::LOG_VERBOSE:
-        return "V";
-    case pl::LOG_DEBUG:
-        return "D";
-    case pl::LOG_INFO:
-        return "I";
-    case pl::LOG_WARN:
-        return "W";
-    case pl::LOG_ERROR:
-        return "E";
-    default:
-        return "?";
-    }
-}
-
 std::string makeFreshFolder() {
     char pattern[] = "/tmp/game-run-XXXXXX";
     const char* made = ::mkdtemp(pattern);
@@ -511,8 +494,8 @@ std::string GameRunner::javaCallText(const pl::JavaCall& call) const {
 
 void GameRunner::collect() {
     for (const pl::LogEntry& entry : pl::LogCapture::entriesFrom(logSeen)) {
-        note(RunEvent::Kind::Log,
-             std::string(priorityLetter(entry.priority)) + "/" + entry.tag + ": " + entry.text);
+        note(RunEvent::Kind::Log, std::string(pl::logPriorityLetter(entry.priority)) + "/" +
+                                      entry.tag + ": " + entry.text);
         ++logSeen;
     }
     const std::vector<pl::JavaCall>& calls = java.calls();

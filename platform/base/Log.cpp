@@ -11,7 +11,9 @@ std::mutex logMutex;
 bool capturing = false;
 std::vector<LogEntry> captured;
 
-const char* priorityLetter(int priority) {
+} // namespace
+
+const char* logPriorityLetter(int priority) {
     switch (priority) {
     case LOG_VERBOSE:
         return "V";
@@ -27,7 +29,6 @@ const char* priorityLetter(int priority) {
         return "?";
     }
 }
-} // namespace
 
 namespace {
 std::string formatted(const char* format, va_list args) {
@@ -47,7 +48,8 @@ void write(int priority, const char* tag, std::string text) {
     if (capturing) {
         captured.push_back({priority, tag ? tag : "", std::move(text)});
     } else {
-        std::fprintf(stderr, "%s/%s: %s\n", priorityLetter(priority), tag ? tag : "", text.c_str());
+        std::fprintf(stderr, "%s/%s: %s\n", logPriorityLetter(priority), tag ? tag : "",
+                     text.c_str());
     }
 }
 } // namespace

@@ -14,6 +14,9 @@ struct LogEntry {
     std::string text;
 };
 
+// "V", "D", "I", "W", "E" as the Android log prints them; "?" for another value.
+const char* logPriorityLetter(int priority);
+
 // The one log call of the system, shaped like the Android log's print. Lines go to standard
 // error, or to the capture while one is on. Safe from any thread.
 void logPrint(int priority, const char* tag, const char* format, ...)
