@@ -105,7 +105,8 @@ public:
     static void setIsShowLayerJsonNodeList(KXLayerJson* layout, bool visible,
                                            const std::vector<const char*>& names);
     // On: the grey program of "shader/gray.vsh" and "shader/gray.fsh", built once; off: the
-    // standard sprite program. Only sprites draw through a program.
+    // standard program. Only sprite-like nodes (sprites, nine-slices, labels, skeletons) draw
+    // through a program.
     static void setNodeGrayEffect(pl::Node* node, bool on);
     // Loads the picture into the sprite at once (premultiplied), then drops unused textures.
     static void replaceSpritePic(KXSprite* sprite, const char* file);

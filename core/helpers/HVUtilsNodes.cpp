@@ -8,11 +8,10 @@
 #include "framework/utils/KXUtils.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Image.h"
 #include "platform/render/Layer.h"
-#include "platform/render/Sprite.h"
+#include "platform/render/ProgramHolder.h"
 #include "platform/render/TextureCache.h"
 
 #include <algorithm>
@@ -65,10 +64,8 @@ pl::GLProgram* grayProgram() {
     if (pl::GLProgram* cached = cache.getGLProgram(HVUtils::GRAY_PROGRAM)) {
         return cached;
     }
-    auto& files = pl::FileUtils::getInstance();
-    std::string vertex = files.getStringFromFile("shader/gray.vsh");
-    std::string fragment = files.getStringFromFile("shader/gray.fsh");
-    pl::GLProgram* program = pl::GLProgram::createWithByteArrays(vertex.c_str(), fragment.c_str());
+    pl::GLProgram* program =
+        pl::GLProgram::createWithFilenames("shader/gray.vsh", "shader/gray.fsh");
     if (!program || !program->isLinked()) {
         CORE_LOG(pl::LOG_ERROR, "the grey program does not build");
         return nullptr;
@@ -199,15 +196,14 @@ void HVUtils::setIsShowLayerJsonNodeList(KXLayerJson* layout, bool visible,
 }
 
 void HVUtils::setNodeGrayEffect(pl::Node* node, bool on) {
-    auto* sprite = dynamic_cast<pl::Sprite*>(node);
-    if (!sprite) {
+    auto* holder = dynamic_cast<pl::ProgramHolder*>(node);
+    if (!holder) {
         return;
     }
-    pl::GLProgram* program = on ? grayProgram()
-                                : pl::GLProgramCache::getInstance().getGLProgram(
-                                      pl::GLProgram::POSITION_TEXTURE_COLOR_NO_MVP);
-    if (program) {
-        sprite->setGLProgram(program);
+    if (!on) {
+        holder->setGLProgram(nullptr);
+    } else if (pl::GLProgram* gray = grayProgram()) {
+        holder->setGLProgram(gray);
     }
 }
 

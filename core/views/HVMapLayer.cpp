@@ -52,6 +52,8 @@ bool HVMapLayer::init(const pl::Size& size, pl::Node* content) {
     }
     contentLayer->addChild(content, -1);
     content->setScale(1);
+    // Centred in its holder also when it is a layer, which otherwise sits by its corner.
+    content->setIgnoreAnchorPointForPosition(false);
     content->setAnchorPoint({0.5f, 0.5f});
     content->setPosition(contentSize.width / 2, contentSize.height / 2);
 

@@ -1,7 +1,10 @@
 #include "core/views/HVMapLayer.h"
 
 #include "platform/engine/Scene.h"
+#include "platform/render/Layer.h"
 #include "tests/core/views/ViewFixture.h"
+#include "tests/support/render/RenderFixture.h"
+#include "tests/support/render/ScreenInk.h"
 
 #include <vector>
 
@@ -204,6 +207,25 @@ TEST_F(MapView, PinchZoomsWithinTheRange) {
     EXPECT_FLOAT_EQ(layer->getScale(), 0.5f);
     touchUp(2, {250, 250});
     touchUp(1, {250, 250});
+}
+
+using MapViewOnScreen = RenderFixture;
+
+TEST_F(MapViewOnScreen, ShowsTheContentOnlyInsideTheViewport) {
+    // A layer places itself by its corner; the view centres it all the same.
+    pl::LayerColor* content = pl::LayerColor::create({255, 0, 0, 255}, 100, 100);
+    HVMapLayer* view = HVMapLayer::create({20, 16}, content);
+    ASSERT_NE(view, nullptr);
+    view->setZoomInfo(true, 1, 2, 1);
+    view->setPosition(32, 24);
+    scene()->addChild(view);
+    drawFrame();
+    ScreenInk::Box shown = ScreenInk::capture(FRAME_WIDTH, FRAME_HEIGHT).inkBox();
+    EXPECT_EQ(shown.x0, 22);
+    EXPECT_EQ(shown.y0, 16);
+    EXPECT_EQ(shown.width(), 20);
+    EXPECT_EQ(shown.height(), 16);
+    EXPECT_TRUE(colorNear(screenPixel(22, 16), {255, 0, 0, 255}));
 }
 
 } // namespace
