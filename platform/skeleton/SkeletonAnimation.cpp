@@ -9,6 +9,7 @@
 #include "platform/skeleton/AttachmentTextureRegistry.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "platform/skeleton/SkeletonJson.h"
+#include "platform/skeleton/TwoColorTriangles.h"
 
 #include <algorithm>
 
@@ -27,8 +28,43 @@ SkeletonAnimation* finishCreate(SkeletonAnimation* node, bool ok) {
     return node;
 }
 
+GLenum glFilter(AtlasFilter filter) {
+    switch (filter) {
+    case AtlasFilter::Nearest:
+        return GL_NEAREST;
+    case AtlasFilter::Linear:
+        return GL_LINEAR;
+    case AtlasFilter::MipMapNearestNearest:
+        return GL_NEAREST_MIPMAP_NEAREST;
+    case AtlasFilter::MipMapLinearNearest:
+        return GL_LINEAR_MIPMAP_NEAREST;
+    case AtlasFilter::MipMapNearestLinear:
+        return GL_NEAREST_MIPMAP_LINEAR;
+    default:
+        return GL_LINEAR_MIPMAP_LINEAR;
+    }
+}
+
+// Magnifying samples one level: a mipmap filter's sampling within a level.
+GLenum glMagFilter(AtlasFilter filter) {
+    bool nearest = filter == AtlasFilter::Nearest || filter == AtlasFilter::MipMapNearestNearest ||
+                   filter == AtlasFilter::MipMapNearestLinear;
+    return nearest ? GL_NEAREST : GL_LINEAR;
+}
+
+GLenum glWrap(AtlasWrap wrap) {
+    return wrap == AtlasWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
+
+// The region's page texture, sampled as the page says.
 Texture2D* pageTexture(const AtlasRegion* region) {
-    return region && region->page ? dynamic_cast<Texture2D*>(region->page->texture) : nullptr;
+    const AtlasPage* page = region ? region->page : nullptr;
+    auto* texture = page ? dynamic_cast<Texture2D*>(page->texture) : nullptr;
+    if (texture) {
+        texture->setSampling({glFilter(page->minFilter), glMagFilter(page->magFilter),
+                              glWrap(page->uWrap), glWrap(page->vWrap)});
+    }
+    return texture;
 }
 
 std::uint8_t toByte(float value) {
@@ -245,18 +281,19 @@ void SkeletonAnimation::drawRegion(const Slot& slot, const RegionAttachment& reg
     worldVertices.resize(8);
     region.computeWorldVertices(slot.getBone(), worldVertices.data());
     const auto& uvs = region.getUVs();
-    Color4B color = vertexColor(slot, region.color, texture->hasPremultipliedAlpha());
-    if (clipper.isClipping()) {
+    if (clipper.isClipping() || drawsInTwoColors(slot)) {
         regionUVs.assign(uvs.begin(), uvs.end());
-        drawTriangles(texture, slot, color, worldVertices, regionUVs,
+        drawTriangles(texture, slot, region.color, worldVertices, regionUVs,
                       RegionAttachment::QUAD_TRIANGLES, 6, renderer, transform);
         return;
     }
+    Color4B color = vertexColor(slot, region.color, texture->hasPremultipliedAlpha());
     const float* corners = worldVertices.data();
     // Corners come bottom-left, top-left, top-right, bottom-right.
-    batchFor(texture, slot, renderer, transform)
-        .push_back({vertex(corners + 2, &uvs[2], color), vertex(corners, &uvs[0], color),
-                    vertex(corners + 4, &uvs[4], color), vertex(corners + 6, &uvs[6], color)});
+    startBatch(texture, slot, renderer, transform);
+    batch.quads.push_back({vertex(corners + 2, &uvs[2], color), vertex(corners, &uvs[0], color),
+                           vertex(corners + 4, &uvs[4], color),
+                           vertex(corners + 6, &uvs[6], color)});
 }
 
 void SkeletonAnimation::drawMesh(const Slot& slot, const MeshAttachment& mesh, Renderer* renderer,
@@ -266,13 +303,13 @@ void SkeletonAnimation::drawMesh(const Slot& slot, const MeshAttachment& mesh, R
         return;
     }
     mesh.computeWorldVertices(slot, worldVertices);
-    Color4B color = vertexColor(slot, mesh.color, texture->hasPremultipliedAlpha());
-    drawTriangles(texture, slot, color, worldVertices, mesh.uvs, mesh.triangles.data(),
+    drawTriangles(texture, slot, mesh.color, worldVertices, mesh.uvs, mesh.triangles.data(),
                   mesh.triangles.size(), renderer, transform);
 }
 
-// Each triangle goes as a quad whose last two corners coincide.
-void SkeletonAnimation::drawTriangles(Texture2D* texture, const Slot& slot, const Color4B& color,
+// In one colour each triangle goes as a quad whose last two corners coincide.
+void SkeletonAnimation::drawTriangles(Texture2D* texture, const Slot& slot,
+                                      const Color4F& attachmentColor,
                                       const std::vector<float>& vertices,
                                       const std::vector<float>& uvs,
                                       const unsigned short* triangles, size_t indexCount,
@@ -286,28 +323,57 @@ void SkeletonAnimation::drawTriangles(Texture2D* texture, const Slot& slot, cons
         triangles = clipper.getClippedTriangles().data();
         indexCount = clipper.getClippedTriangles().size();
     }
-    std::vector<V3F_C4B_T2F_Quad>& quads = batchFor(texture, slot, renderer, transform);
+    bool premultiplied = texture->hasPremultipliedAlpha();
+    Color4B color = vertexColor(slot, attachmentColor, premultiplied);
+    size_t count = std::min(positions->size(), coordinates->size()) / 2;
+    startBatch(texture, slot, renderer, transform);
+    if (batch.twoColor) {
+        // One batch holds at most what 16-bit indices reach.
+        if (batch.triangles.vertexCount() + count > 65535) {
+            flush(renderer, transform);
+            startBatch(texture, slot, renderer, transform);
+        }
+        Color4B dark = darkColor(slot, color, premultiplied);
+        auto first = (unsigned short)(batch.triangles.vertexCount());
+        for (size_t i = 0; i < count; ++i) {
+            batch.triangles.add({(*positions)[i * 2], (*positions)[i * 2 + 1], color, dark,
+                                 (*coordinates)[i * 2], (*coordinates)[i * 2 + 1]});
+        }
+        for (size_t i = 0; i + 2 < indexCount; i += 3) {
+            if (std::max({triangles[i], triangles[i + 1], triangles[i + 2]}) < count) {
+                batch.triangles.addTriangle((unsigned short)(first + triangles[i]),
+                                            (unsigned short)(first + triangles[i + 1]),
+                                            (unsigned short)(first + triangles[i + 2]));
+            }
+        }
+        return;
+    }
     for (size_t i = 0; i + 2 < indexCount; i += 3) {
         size_t a = triangles[i] * 2u, b = triangles[i + 1] * 2u, c = triangles[i + 2] * 2u;
-        if (std::max({a, b, c}) + 1 >= std::min(positions->size(), coordinates->size())) {
+        if (std::max({a, b, c}) / 2 >= count) {
             continue;
         }
         V3F_C4B_T2F last = vertex(&(*positions)[c], &(*coordinates)[c], color);
-        quads.push_back({vertex(&(*positions)[a], &(*coordinates)[a], color),
-                         vertex(&(*positions)[b], &(*coordinates)[b], color), last, last});
+        batch.quads.push_back({vertex(&(*positions)[a], &(*coordinates)[a], color),
+                               vertex(&(*positions)[b], &(*coordinates)[b], color), last, last});
     }
 }
 
-std::vector<V3F_C4B_T2F_Quad>& SkeletonAnimation::batchFor(Texture2D* texture, const Slot& slot,
-                                                           Renderer* renderer,
-                                                           const Mat4& transform) {
+// A program of the node's own draws every slot, in one colour.
+bool SkeletonAnimation::drawsInTwoColors(const Slot& slot) const {
+    return slot.getData().hasDarkColor && !programState;
+}
+
+void SkeletonAnimation::startBatch(Texture2D* texture, const Slot& slot, Renderer* renderer,
+                                   const Mat4& transform) {
     BlendFunc blend = blendFor(slot.getData().blendMode, texture->hasPremultipliedAlpha());
-    if (texture != batch.texture || blend != batch.blend) {
+    bool twoColor = drawsInTwoColors(slot);
+    if (texture != batch.texture || blend != batch.blend || twoColor != batch.twoColor) {
         flush(renderer, transform);
         batch.texture = texture;
         batch.blend = blend;
+        batch.twoColor = twoColor;
     }
-    return batch.quads;
 }
 
 void SkeletonAnimation::flush(Renderer* renderer, const Mat4& transform) {
@@ -315,8 +381,17 @@ void SkeletonAnimation::flush(Renderer* renderer, const Mat4& transform) {
         renderer->addQuads(getGlobalZOrder(), batch.texture, programState, batch.blend,
                            batch.quads.data(), batch.quads.size(), transform);
     }
+    batch.triangles.queue(*renderer, getGlobalZOrder(), batch.texture, batch.blend, transform);
     batch.quads.clear();
     batch.texture = nullptr;
+}
+
+// The slot's dark colour, premultiplied by the light colour's alpha as the texture is; its
+// alpha tells the two-colour program which the texture is.
+Color4B SkeletonAnimation::darkColor(const Slot& slot, const Color4B& light, bool premultiplied) {
+    float factor = premultiplied ? light.a / 255.f : 1;
+    return Color4B(toByte(slot.darkColor.r * factor), toByte(slot.darkColor.g * factor),
+                   toByte(slot.darkColor.b * factor), premultiplied ? 255 : 0);
 }
 
 Color4B SkeletonAnimation::vertexColor(const Slot& slot, const Color4F& attachmentColor,

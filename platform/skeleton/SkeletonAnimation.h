@@ -6,6 +6,7 @@
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Skeleton.h"
 #include "platform/skeleton/SkeletonClipping.h"
+#include "platform/skeleton/TwoColorTriangles.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,8 @@ class Texture2D;
 // The skeleton node: a skeleton and its animation state drawn as a node. Each frame it advances
 // the state by the frame's time times its time scale, poses the skeleton and draws its region
 // and mesh attachments through the renderer, clipped by its clipping attachments and tinted by
-// the node's displayed colour and opacity.
+// the node's displayed colour and opacity; slots with a dark colour draw in two colours, unless
+// the node draws through a program of its own. Page textures sample as their atlas pages say.
 // It either shares skeleton data someone else keeps alive or owns data (and atlas) it loaded.
 // Engine thread only.
 class SkeletonAnimation : public Node, public ProgramHolder {
@@ -125,10 +127,13 @@ private:
         EventListener event;
         AnimationStateListener all;
     };
+    // What draws in one go: quads of one colour, or two-colour triangles.
     struct Batch {
         Texture2D* texture = nullptr;
         BlendFunc blend{0, 0};
+        bool twoColor = false;
         std::vector<V3F_C4B_T2F_Quad> quads;
+        TwoColorTriangles triangles;
     };
 
     void setUp();
@@ -137,16 +142,19 @@ private:
                     const Mat4& transform);
     void drawMesh(const Slot& slot, const MeshAttachment& mesh, Renderer* renderer,
                   const Mat4& transform);
-    // Clipped when a clipping attachment clips the slot.
-    void drawTriangles(Texture2D* texture, const Slot& slot, const Color4B& color,
+    // Clipped when a clipping attachment clips the slot; in two colours for a slot with a dark
+    // colour.
+    void drawTriangles(Texture2D* texture, const Slot& slot, const Color4F& attachmentColor,
                        const std::vector<float>& vertices, const std::vector<float>& uvs,
                        const unsigned short* triangles, size_t indexCount, Renderer* renderer,
                        const Mat4& transform);
-    // Starts a new batch when texture or blending change.
-    std::vector<V3F_C4B_T2F_Quad>& batchFor(Texture2D* texture, const Slot& slot,
-                                            Renderer* renderer, const Mat4& transform);
+    // Starts a new batch when texture, blending or the number of colours change.
+    void startBatch(Texture2D* texture, const Slot& slot, Renderer* renderer,
+                    const Mat4& transform);
     void flush(Renderer* renderer, const Mat4& transform);
+    bool drawsInTwoColors(const Slot& slot) const;
     Color4B vertexColor(const Slot& slot, const Color4F& attachmentColor, bool premultiplied) const;
+    static Color4B darkColor(const Slot& slot, const Color4B& light, bool premultiplied);
 
     std::unique_ptr<Atlas> ownedAtlas;
     std::unique_ptr<AtlasAttachmentLoader> ownedLoader;

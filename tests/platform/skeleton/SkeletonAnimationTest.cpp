@@ -181,7 +181,8 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsAndMeshesWithTheNodeColour) {
     step(1);
     RenderSystem::drawScene(scene());
     EXPECT_EQ(pixel(60, 60), RED) << "the body region";
-    EXPECT_EQ(pixel(30, 20), BLUE) << "the cape mesh";
+    EXPECT_EQ(pixel(30, 20), Color4B(0x10, 0x20, 0xff, 0xff))
+        << "the cape mesh, its dark colour 102030 filling the channels the texel leaves dark";
     EXPECT_EQ(pixel(5, 60), BLACK);
     EXPECT_EQ(pixel(80, 60), BLACK);
 

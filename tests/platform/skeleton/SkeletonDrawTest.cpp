@@ -1,5 +1,9 @@
 #include "platform/engine/Scene.h"
+#include "platform/render/Texture2D.h"
+#include "platform/skeleton/Atlas.h"
+#include "platform/skeleton/AttachmentTextureRegistry.h"
 #include "platform/skeleton/SkeletonAnimation.h"
+#include "platform/skeleton/SkeletonData.h"
 #include "tests/platform/skeleton/SkeletonFixture.h"
 #include "tests/support/render/RenderFixture.h"
 
@@ -12,6 +16,14 @@ namespace {
 const Color4B BLACK(0, 0, 0, 255);
 const Color4B WHITE(255, 255, 255, 255);
 const Color4B GREY(128, 128, 128, 255);
+
+GLint parameterOf(const Texture2D& texture, GLenum parameter) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
 
 } // namespace
 
@@ -45,4 +57,50 @@ TEST_F(SkeletonDrawTest, ClippingShowsOnlyWhatLiesInsideTheMaskUpToItsEndSlot) {
         EXPECT_TRUE(colorNear(screenPixel(32, 6), GREY)) << "after the end slot";
         EXPECT_TRUE(colorNear(screenPixel(48, 22), GREY));
     }
+}
+
+// Slots tinted red with a blue dark colour: a texel c shows c * red + (1 - c) * blue. From the
+// left, at x 9, 24, 39 and 54: grey texels, white texels, grey without a dark colour, and grey
+// at half alpha.
+TEST_F(SkeletonDrawTest, DarkColoursFillWhatTheTexelsLeaveDark) {
+    ASSERT_TRUE(show("two-color-38.json", 24, 24));
+    drawFrame();
+    EXPECT_TRUE(colorNear(screenPixel(9, 24), Color4B(128, 0, 127, 255), 2));
+    EXPECT_TRUE(colorNear(screenPixel(24, 24), Color4B(255, 0, 0, 255), 2));
+    EXPECT_TRUE(colorNear(screenPixel(39, 24), Color4B(128, 0, 0, 255), 2));
+    EXPECT_TRUE(colorNear(screenPixel(54, 24), Color4B(64, 0, 64, 255), 2));
+}
+
+// A page of half-transparent grey, premultiplied or not, tints alike.
+TEST_F(SkeletonDrawTest, TwoColourTintingHoldsForPremultipliedAndStraightPages) {
+    for (bool premultiplied : {true, false}) {
+        Color4B texel = premultiplied ? Color4B(64, 64, 64, 128) : Color4B(128, 128, 128, 128);
+        AttachmentTextureRegistry::getInstance().add(skeletontest::fixture("shapes.png"),
+                                                     solidTexture(16, 8, texel, premultiplied));
+        SkeletonAnimation* node = show("two-color-38.json", 24, 24);
+        AttachmentTextureRegistry::getInstance().clear();
+        ASSERT_TRUE(node);
+        drawFrame();
+        Color4B shown = screenPixel(9, 24);
+        // The colour only: the framebuffer's alpha follows each blend function.
+        EXPECT_TRUE(colorNear(shown, Color4B(64, 0, 64, shown.a), 2)) << premultiplied;
+        node->removeFromParentAndCleanup(true);
+    }
+}
+
+// The shapes atlas asks for "filter: Nearest,Linear" and "repeat: x".
+TEST_F(SkeletonDrawTest, PageTexturesSampleAsTheirPagesSay) {
+    SkeletonAnimation* node = show("two-color-38.json", 24, 24);
+    ASSERT_TRUE(node);
+    drawFrame();
+    const SkeletonData& data = node->getSkeletonData();
+    auto lit = static_cast<const RegionAttachment*>(
+        data.defaultSkin->getAttachment(data.findSlot("lit")->index, "lit"));
+    ASSERT_TRUE(lit && lit->getRegion());
+    auto* texture = dynamic_cast<Texture2D*>(lit->getRegion()->page->texture);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
 }
