@@ -19,15 +19,6 @@ namespace {
 
 const char* const TAG = "pl.skeleton";
 
-SkeletonAnimation* finishCreate(SkeletonAnimation* node, bool ok) {
-    if (!ok) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
-
 GLenum glFilter(AtlasFilter filter) {
     switch (filter) {
     case AtlasFilter::Nearest:
@@ -91,21 +82,22 @@ V3F_C4B_T2F vertex(const float* position, const float* uv, const Color4B& color)
 } // namespace
 
 SkeletonAnimation* SkeletonAnimation::createWithData(const SkeletonData* skeletonData) {
-    auto* node = new SkeletonAnimation();
-    return finishCreate(node, node->initWithData(skeletonData));
+    return pl::create<SkeletonAnimation>(&SkeletonAnimation::initWithData, skeletonData);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
                                                          const std::string& atlasFile,
                                                          float scale) {
-    auto* node = new SkeletonAnimation();
-    return finishCreate(node, node->initWithJsonFile(jsonFile, atlasFile, scale));
+    using FromFiles = bool (SkeletonAnimation::*)(const std::string&, const std::string&, float);
+    return pl::create<SkeletonAnimation>(FromFiles(&SkeletonAnimation::initWithJsonFile), jsonFile,
+                                         atlasFile, scale);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
                                                          const Atlas& atlas, float scale) {
-    auto* node = new SkeletonAnimation();
-    return finishCreate(node, node->initWithJsonFile(jsonFile, atlas, scale));
+    using OnAtlas = bool (SkeletonAnimation::*)(const std::string&, const Atlas&, float);
+    return pl::create<SkeletonAnimation>(OnAtlas(&SkeletonAnimation::initWithJsonFile), jsonFile,
+                                         atlas, scale);
 }
 
 SkeletonAnimation::~SkeletonAnimation() = default;

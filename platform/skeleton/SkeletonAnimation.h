@@ -118,6 +118,7 @@ public:
     ~SkeletonAnimation() override;
 
 protected:
+    friend class Creation;
     SkeletonAnimation() = default;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/skeleton/TwoColorTriangles.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RefPtr.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
@@ -46,12 +47,11 @@ void main() {
 
 // What one queued command draws; holds the texture until the command is gone.
 struct Draw {
-    Texture2D* texture = nullptr;
+    RefPtr<Texture2D> texture;
     BlendFunc blend{0, 0};
     Mat4 projection;
     std::vector<TwoColorTriangles::Vertex> vertices;
     std::vector<unsigned short> triangles;
-    ~Draw() { releaseAndClear(texture); }
 };
 
 void run(const Draw& draw, GLProgram& program, Renderer& renderer) {
@@ -118,7 +118,6 @@ void TwoColorTriangles::queue(Renderer& renderer, float globalZ, Texture2D* text
         return;
     }
     auto draw = std::make_shared<Draw>();
-    texture->retain();
     draw->texture = texture;
     draw->blend = blend;
     draw->projection = renderer.getProjection();
