@@ -1,6 +1,7 @@
 #include "core/flow/Common.h"
 
 #include "framework/utils/KXUtils.h"
+#include "platform/base/Clock.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
 #include "tests/core/CoreFixture.h"
@@ -69,6 +70,15 @@ TEST_F(CommonServices, InterstitialsShowAtEveryCall) {
     Common::showChartBoost(3, false, false);
     Common::showChartBoost(3, false, false);
     EXPECT_EQ(takeJavaCalls(), (std::vector<pl::JavaCall>{voidCall(31, "3"), voidCall(31, "3")}));
+}
+
+TEST_F(CommonServices, PlayButtonInterstitialShowsFromTheSecondPlay) {
+    KXUtils::start();
+    Common::showChartBoostOnPlayButton(true);
+    EXPECT_TRUE(takeJavaCalls().empty()) << "never on the very first play";
+    pl::Clock::advance(3001 * 1000);
+    Common::showChartBoostOnPlayButton(true);
+    EXPECT_EQ(takeJavaCalls(), (std::vector<pl::JavaCall>{voidCall(31, "1")}));
 }
 
 TEST_F(CommonServices, SignInButtonIsShownAndHiddenByActionCodes) {
