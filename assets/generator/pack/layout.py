@@ -4,7 +4,8 @@ A described node is a dict: "name", "kind" (layer, node, sprite, text, skeleton,
 pageview, button), "pos" [x, y] in its parent's space, optional "size", "anchor", "scale",
 "rotation", "z" (children are written in z order, and the reader adds them at increasing z),
 "visible", "alpha", "tag", "user" (user string), "click" (callback name: the node becomes
-clickable and swallows touches), kind-specific members and "children".
+clickable and swallows touches), kind-specific members ("box" makes a text node's size its text
+box) and "children".
 """
 
 import json
@@ -109,6 +110,8 @@ class Writer:
         out["FontSize"] = node.get("font_size", 24)
         out["HorizontalAlignmentType"] = "HT_Center"
         out["VerticalAlignmentType"] = "VT_Center"
+        if node.get("box"):
+            out["IsCustomSize"] = True
         if "font" in node:
             out["FontResource"] = self._file(node["font"])
 
