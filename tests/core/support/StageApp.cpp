@@ -1,0 +1,35 @@
+#include "tests/core/support/StageApp.h"
+
+#include "platform/engine/Director.h"
+#include "platform/engine/Scene.h"
+#include "tables/ConfigLanguageSetting.h"
+
+std::function<void(pl::Scene*)>& StageApp::fill() {
+    static std::function<void(pl::Scene*)> filler;
+    return filler;
+}
+
+void StageApp::create() {
+    new StageApp();
+}
+
+int StageApp::sceneNumber() {
+    pl::Scene* scene = pl::Director::getInstance().getRunningScene();
+    return scene ? scene->getTag() : 0;
+}
+
+bool StageApp::launch() {
+    auto& director = pl::Director::getInstance();
+    director.setDesignResolutionSize(pl::Size(1363, 768));
+    director.setAnimationInterval(1.0f / 60);
+    ConfigLanguageSetting::release();
+    ConfigLanguageSetting::instance()->setCurLanguage(1);
+    pl::Scene* scene = pl::Scene::create();
+    scene->setTag(1);
+    scene->setContentSize(director.getWinSize());
+    if (fill()) {
+        fill()(scene);
+    }
+    director.runWithScene(scene);
+    return true;
+}
