@@ -36,12 +36,17 @@ function(game_tests name folder)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 
-# game_keep_every_object(target): the program or shared library `target` links every object file
-# of the game's static libraries, not only those it references, so that scenes registering
-# themselves at static initialisation are all there.
+# game_keep_every_object(target [LIBRARIES ...]): the program or shared library `target` links
+# every object file of those static libraries (by default the game's: core and the games), not
+# only those it references, so that the scenes registering themselves at static initialisation
+# are all there.
 function(game_keep_every_object target)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    if(NOT ARG_LIBRARIES)
+        set(ARG_LIBRARIES core games_dressing games_cooking games_play)
+    endif()
     set(whole "")
-    foreach(library core games_dressing games_cooking games_play)
+    foreach(library ${ARG_LIBRARIES})
         get_target_property(type ${library} TYPE)
         if(type STREQUAL "STATIC_LIBRARY")
             list(APPEND whole ${library})

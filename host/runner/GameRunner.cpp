@@ -6,11 +6,11 @@
 #include "host/runner/NodeSearch.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
+#include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteFrame.h"
@@ -93,6 +93,7 @@ bool GameRunner::start() {
 
     note(RunEvent::Kind::Step, "app-init");
     options.appInit();
+    collect();
     pl::Application* app = pl::Application::getCurrent();
     if (!app) {
         return fail("the app-init entry made no application");
@@ -162,6 +163,11 @@ void GameRunner::setUpProcess() {
 }
 
 bool GameRunner::openView(const std::string& title) {
+    pl::GLContext* context = pl::RenderSystem::getContext();
+    if (context && context->isHeadless() == options.window) {
+        // One context per process: an earlier runner's of the other kind goes.
+        pl::RenderSystem::shutdown();
+    }
     if (options.window) {
         return pl::RenderSystem::initWindow(title, options.frameWidth, options.frameHeight);
     }
@@ -372,20 +378,21 @@ bool GameRunner::drag(const pl::Vec2& from, const std::string& toNode, double se
 }
 
 void GameRunner::keyBack() {
-    key(pl::KeyCode::BACK);
+    pressKey(pl::KeyCode::BACK);
+    step();
 }
 
 void GameRunner::keyMenu() {
-    key(pl::KeyCode::MENU);
+    pressKey(pl::KeyCode::MENU);
+    step();
 }
 
-void GameRunner::key(pl::KeyCode code) {
+void GameRunner::pressKey(pl::KeyCode code) {
     note(RunEvent::Kind::Step, code == pl::KeyCode::BACK ? "key back" : "key menu");
     pl::EventDispatcher* events = director().getEventDispatcher();
     events->dispatchKey(int(code), true);
     events->dispatchKey(int(code), false);
     collect();
-    step();
 }
 
 // --- Looking at the running scene
@@ -543,9 +550,9 @@ bool GameRunner::screenshot(const std::string& path) {
     if (!pl::RenderSystem::isReady()) {
         return fail("no screen to take a screenshot of");
     }
-    if (options.window) {
-        pl::RenderSystem::renderScene(director().getRunningScene());
-    }
+    // Drawn afresh: a window's pixels are undefined once shown, and before the first frame there
+    // is nothing drawn yet.
+    pl::RenderSystem::renderScene(director().getRunningScene());
     if (!pl::RenderSystem::saveScreenshot(path)) {
         collect();
         return fail("the screenshot " + path + " cannot be written");

@@ -4,6 +4,7 @@
 #include "host/runner/RunRecord.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Event.h"
 #include "platform/java/InProcessJavaSide.h"
 
@@ -16,14 +17,14 @@
 #include <vector>
 
 namespace pl {
-class Application;
 class Node;
-} // namespace pl
+}
 
 // How a runner starts the game.
 struct RunnerOptions {
-    // The app-init entry. A test that runs an application of its own puts its maker here.
-    std::function<void()> appInit;
+    // The app-init entry: the game's. A test that runs an application of its own puts its maker
+    // here.
+    std::function<void()> appInit = &createApplication;
     // Reads the number of the scene being shown (0 when none); the scene waits use it.
     std::function<int()> sceneNumber;
     // The writable folder ("writable/") and the temporary folder ("temp/") are made in it. Empty:
@@ -131,7 +132,8 @@ public:
     // A press and a release of the back or the menu key, then one frame.
     void keyBack();
     void keyMenu();
-    void key(pl::KeyCode code);
+    // A press and a release, and no frame.
+    void pressKey(pl::KeyCode code);
 
     // --- Looking at the running scene
 

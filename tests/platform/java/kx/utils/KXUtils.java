@@ -42,6 +42,12 @@ public class KXUtils {
                 .append(text).append('\n');
     }
 
+    // Loads a native library as the app loads the game's: its entries then serve this class's
+    // native method.
+    public static void loadLibrary(String path) {
+        System.load(path);
+    }
+
     public static String takeCalls() {
         String taken = calls.toString();
         calls.setLength(0);

@@ -1,4 +1,4 @@
-#include "tests/host/RunnerTestApp.h"
+#include "tests/host/runner/RunnerTestApp.h"
 
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Director.h"

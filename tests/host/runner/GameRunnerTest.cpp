@@ -3,10 +3,11 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 #include "platform/render/Image.h"
-#include "tests/host/RunnerTestApp.h"
+#include "tests/host/runner/RunnerTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,36 @@ protected:
     static std::string readFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Drags the red square to (700, 200), taps the blue one and takes "shot.png" in `folder`;
+    // returns the record.
+    std::string dragTapAndShoot(RunnerOptions options, const fs::path& folder) {
+        fs::create_directories(folder);
+        GameRunner& game = startRunner(std::move(options));
+        EXPECT_TRUE(game.drag("red", pl::Vec2(700, 200), 0.3));
+        EXPECT_TRUE(game.tap("blue"));
+        game.wait(0.2);
+        EXPECT_TRUE(game.screenshot((folder / "shot.png").string()));
+        std::string record = game.record().text();
+        runner.reset();
+        return record;
+    }
+    static void expectSquaresMoved(const fs::path& shot) {
+        auto* image = new pl::Image();
+        ASSERT_TRUE(image->initWithImageFile(shot.string(), false));
+        EXPECT_EQ(image->getWidth(), 1363);
+        EXPECT_EQ(image->getHeight(), 768);
+        // Rows count from the top: the blue square's centre (1000, 500) is row 268, and the
+        // red square dragged to (700, 200) has its centre at row 568.
+        auto rgb = [image](int x, int row) {
+            const unsigned char* p = image->getData() + (std::size_t(row) * 1363 + x) * 4;
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(rgb(1000, 268), (std::vector<int>{30, 60, 220}));
+        EXPECT_EQ(rgb(700, 568), (std::vector<int>{220, 30, 30}));
+        EXPECT_EQ(rgb(400, 368), (std::vector<int>{90, 90, 90}));
+        image->release();
     }
 
     std::unique_ptr<GameRunner> runner;
@@ -197,35 +228,31 @@ TEST_F(GameRunnerTest, TheSameStepsTwiceGiveIdenticalScreenshotsAndRecords) {
     runner.reset();
     std::vector<std::string> records;
     for (const char* run : {"first", "second"}) {
-        fs::create_directories(folder / run);
-        GameRunner& game = startRunner();
-        ASSERT_TRUE(game.drag("red", pl::Vec2(700, 200), 0.3));
-        ASSERT_TRUE(game.tap("blue"));
-        game.wait(0.2);
-        ASSERT_TRUE(game.screenshot((folder / run / "shot.png").string()));
-        records.push_back(game.record().text());
-        runner.reset();
+        records.push_back(dragTapAndShoot(testOptions(), folder / run));
     }
     std::string first = readFile(folder / "first" / "shot.png");
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, readFile(folder / "second" / "shot.png"));
     EXPECT_EQ(records[0], records[1]);
+    expectSquaresMoved(folder / "first" / "shot.png");
+    fs::remove_all(folder);
+}
 
-    auto* image = new pl::Image();
-    ASSERT_TRUE(image->initWithImageFile((folder / "first" / "shot.png").string(), false));
-    EXPECT_EQ(image->getWidth(), 1363);
-    EXPECT_EQ(image->getHeight(), 768);
-    // Rows count from the top: the blue square's centre (1000, 500) is row 268, and the red
-    // square dragged to (700, 200) has its centre at row 568.
-    auto rgb = [image](int x, int row) {
-        const unsigned char* p = image->getData() + (std::size_t(row) * 1363 + x) * 4;
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    EXPECT_EQ(rgb(1000, 268), (std::vector<int>{30, 60, 220}));
-    EXPECT_EQ(rgb(700, 568), (std::vector<int>{220, 30, 30}));
-    EXPECT_EQ(rgb(400, 368), (std::vector<int>{90, 90, 90}));
-    image->release();
-    // KEEP fs::remove_all(folder);
+// CTest runs this under Xvfb too (GameRunner.WindowUnderXvfb).
+TEST_F(GameRunnerTest, AWindowShowsWhatTheHeadlessFrameShows) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        GTEST_SKIP() << "no display; CTest runs this test under Xvfb";
+    }
+    fs::path folder = fs::temp_directory_path() / "game-runner-window";
+    fs::remove_all(folder);
+    RunnerOptions windowed = testOptions();
+    windowed.window = true;
+    dragTapAndShoot(windowed, folder / "window");
+    dragTapAndShoot(testOptions(), folder / "headless");
+    expectSquaresMoved(folder / "window" / "shot.png");
+    EXPECT_EQ(readFile(folder / "window" / "shot.png"), readFile(folder / "headless" / "shot.png"));
+    fs::remove_all(folder);
 }
 
 TEST_F(GameRunnerTest, AMissingAssetPackSaysHowToBuildIt) {

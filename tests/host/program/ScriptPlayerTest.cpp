@@ -1,0 +1,96 @@
+#include "host/program/ScriptPlayer.h"
+
+#include "host/runner/GameRunner.h"
+#include "tests/host/runner/RunnerTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptPlayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        out = fs::temp_directory_path() / "script-player-test";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        RunnerOptions options;
+        options.appInit = &RunnerTestApp::create;
+        options.sceneNumber = &RunnerTestApp::sceneNumber;
+        runner = std::make_unique<GameRunner>(options);
+        runner->setFailureHandler([](const std::string&) {});
+        ASSERT_TRUE(runner->start());
+    }
+    void TearDown() override {
+        runner.reset();
+        fs::remove_all(out);
+    }
+
+    // Plays the text as the script "p.walk"; the player's failure, "" when it passed.
+    std::string play(const std::string& text) {
+        Script script;
+        EXPECT_TRUE(script.parse(text, "p.walk")) << script.error();
+        ScriptPlayer player(*runner, out.string());
+        bool passed = player.play(script);
+        EXPECT_EQ(passed, player.failure().empty());
+        return player.failure();
+    }
+    bool recorded(const std::string& text) const {
+        return runner->record().text().find(text) != std::string::npos;
+    }
+
+    fs::path out;
+    std::unique_ptr<GameRunner> runner;
+};
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+} // namespace
+
+TEST_F(ScriptPlayerTest, AWalkThatHoldsPassesAndLeavesItsScreenshots) {
+    EXPECT_EQ(play("drag red to 700 200 over 0.2\n"
+                   "key menu\n"
+                   "tap 700 200\n"
+                   "expect scene 2 within 1\n"
+                   "expect node green\n"
+                   "background 2\n"
+                   "screenshot green\n"),
+              "");
+    EXPECT_TRUE(fs::exists(out / "green.png"));
+    EXPECT_TRUE(recorded("scene 2\n"));
+    EXPECT_TRUE(recorded("file writable/menu.txt\n"));
+    EXPECT_TRUE(recorded("step background\n"));
+}
+
+TEST_F(ScriptPlayerTest, AFailedExpectationNamesItsLineAndStopsTheWalk) {
+    std::string failure = play("wait 0.1\n"
+                               "expect node purple within 0.5\n"
+                               "screenshot after\n");
+    EXPECT_TRUE(startsWith(failure, "p.walk:2: expect node purple within 0.5: waited 0.5 s for "
+                                    "the node \"purple\" in vain; the scene shown is 1"))
+        << failure;
+    EXPECT_FALSE(fs::exists(out / "after.png"));
+}
+
+TEST_F(ScriptPlayerTest, AnUnknownNodeNamesItsLine) {
+    std::string failure = play("tap nowhere\n");
+    EXPECT_TRUE(startsWith(failure, "p.walk:1: tap nowhere: no node \"nowhere\" is shown"))
+        << failure;
+    failure = play("wait 0.1\ndrag red to nowhere\n");
+    EXPECT_TRUE(startsWith(failure, "p.walk:2: drag red to nowhere: no node \"nowhere\""))
+        << failure;
+}
+
+TEST_F(ScriptPlayerTest, AWaitForASceneThatNeverComesEndsAtItsLimit) {
+    std::string failure = play("expect scene 7 within 2\n");
+    EXPECT_TRUE(startsWith(failure, "p.walk:1: expect scene 7 within 2: waited 2 s for scene 7"))
+        << failure;
+    EXPECT_NEAR(runner->seconds(), 2, 0.02);
+}
