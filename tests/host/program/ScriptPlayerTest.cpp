@@ -16,7 +16,10 @@ namespace {
 class ScriptPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() / "script-player-test";
+        // CTest runs the tests of this fixture side by side: each has a folder of its own.
+        out = fs::temp_directory_path() /
+              ("script-player-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(out);
         fs::create_directories(out);
         RunnerOptions options;
