@@ -57,7 +57,7 @@ void CorePackFixture::run(float seconds) {
 void CorePackFixture::screenshot(const std::string& name) {
     std::string folder = std::string(GAME_BINARY_DIR) + "/core_screens";
     std::filesystem::create_directories(folder);
-    drawFrame();
+    pl::RenderSystem::drawScene(pl::Director::getInstance().getRunningScene());
     EXPECT_TRUE(pl::RenderSystem::saveScreenshot(folder + "/" + name + ".png"));
 }
 

@@ -22,7 +22,7 @@ protected:
     static void advanceClock(double milliseconds);
     // Frames of 1/60 s covering `seconds`.
     void run(float seconds);
-    // Draws the running scene and saves it as <build>/core_screens/<name>.png.
+    // Draws the director's running scene and saves it as <build>/core_screens/<name>.png.
     void screenshot(const std::string& name);
     // The effect id the sound controller last started for the key, -1 when none.
     static int lastEffectOf(const std::string& key);

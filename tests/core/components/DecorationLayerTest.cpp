@@ -3,6 +3,7 @@
 #include "core/helpers/HVUtils.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/utils/KXUtils.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Texture2D.h"
 #include "tests/core/CorePackFixture.h"
@@ -167,7 +168,7 @@ TEST_F(DecorationLayerTest, BaseWithNothingOpaqueGivesTheMiddleAfterBoundedDraws
 TEST_F(DecorationLayerTest, StickerDroppedOnTheBaseStaysAndOffItIsThrownAway) {
     DecorationLayer* layer = overHalfBase();
     pl::Node* kept = layer->addDecoration(STICKER, onBase(15, 50), true, nullptr);
-    pl::Node* lost = layer->addDecoration(STICKER, onBase(90, 50), true, nullptr);
+    pl::RefPtr<pl::Node> lost = layer->addDecoration(STICKER, onBase(90, 50), true, nullptr);
     run(1);
     kept->setRotation(25);
     drag(1, onBase(10, 50), onBase(109, 50));
@@ -187,7 +188,7 @@ TEST_F(DecorationLayerTest, StickerDroppedOnTheBaseStaysAndOffItIsThrownAway) {
     EXPECT_NEAR(lost->getPositionX(), 124, 1e-3) << "25 px beside the opaque half";
     EXPECT_GE(soundsOf("Common:011"), 1);
     EXPECT_EQ(layer->getDecorationsCount("common_category"), 1);
-    EXPECT_TRUE(dynamic_cast<KXBase*>(lost)->isSelected());
+    EXPECT_TRUE(dynamic_cast<KXBase*>(lost.get())->isSelected());
     run(2.7f);
     EXPECT_EQ(lost->getParent(), nullptr) << "flown away";
     EXPECT_EQ(layer->getDecorationsCount(nullptr), 1);
@@ -254,8 +255,8 @@ TEST_F(DecorationLayerTest, DeletingThrowsAwayFromTheMiddleOrRemovesAtOnce) {
     layer->deleteDecoration(nullptr, 3, true);
     EXPECT_EQ(layer->getDecorationsCount(nullptr), 0) << "nothing to delete";
 
-    pl::Node* left = layer->addDecoration(STICKER, onBase(20, 50), true, nullptr);
-    pl::Node* right = layer->addDecoration(STICKER, onBase(180, 50), true, nullptr);
+    pl::RefPtr<pl::Node> left = layer->addDecoration(STICKER, onBase(20, 50), true, nullptr);
+    pl::RefPtr<pl::Node> right = layer->addDecoration(STICKER, onBase(180, 50), true, nullptr);
     pl::Node* gone = layer->addDecoration(STICKER, onBase(90, 50), true, nullptr);
     layer->delteFirstDecoration(nullptr, false);
     EXPECT_EQ(left->getParent(), nullptr) << "removed at once";
@@ -263,7 +264,7 @@ TEST_F(DecorationLayerTest, DeletingThrowsAwayFromTheMiddleOrRemovesAtOnce) {
     layer->deleteLatestDecoration(nullptr);
     EXPECT_EQ(layer->getDecorationsCount("common_category"), 0);
     EXPECT_EQ(layer->getDecorationsCount(nullptr), 2) << "still flying";
-    auto* flying = dynamic_cast<KXBase*>(right);
+    auto* flying = dynamic_cast<KXBase*>(right.get());
     EXPECT_TRUE(flying->isSelected());
     EXPECT_FALSE(flying->isEnabled());
     EXPECT_FLOAT_EQ(right->getGlobalZOrder(), 1000);

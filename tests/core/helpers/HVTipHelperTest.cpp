@@ -4,6 +4,7 @@
 #include "framework/nodes/KXLayer.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Scene.h"
 #include "tests/core/CorePackFixture.h"
 
@@ -219,7 +220,7 @@ TEST_F(HVTipHelperTest, RingTipAlternatesBetweenTheSpriteAndItsCopy) {
     button->setPosition(500, 300);
     scene()->addChild(button, 4);
     HVTipHelper::playCircleTip(button, 0.5f);
-    auto* copy = dynamic_cast<KXSprite*>(button->getUserObject());
+    pl::RefPtr<KXSprite> copy = dynamic_cast<KXSprite*>(button->getUserObject());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getParent(), scene());
     EXPECT_EQ(copy->getLocalZOrder(), 5);
