@@ -52,6 +52,8 @@ protected:
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         EXPECT_TRUE(runner->start());
         EXPECT_TRUE(runner->waitForScene(1));
+        // The first frame, drawn as the device draws it before the child sees anything.
+        runner->step();
         return *runner;
     }
     Model* character(const char* key) { return dynamic_cast<Model*>(runner->findNode(key)); }
@@ -81,7 +83,8 @@ TEST_F(ModelScene, DressedCharactersWearTheirOutfitsAfterARelaunch) {
     Model* posy = character("posy");
     Model* guest = character("fguest_c");
     ASSERT_TRUE(posy && guest);
-    pl::Vec2 crown = posy->skeleton->convertToWorldSpace({0, 700});
+    // Inside the crown, below its label, where the idle sway keeps it.
+    pl::Vec2 crown = posy->skeleton->convertToWorldSpace({0, 688});
     first.screenshot(screenPath("scene_posy_before_dressing"));
     posy->changeDressUp("common_crown", 5, true);
     posy->changeDressUp("common_wings", 2, true);
