@@ -134,6 +134,18 @@ const std::pair<const char*, PathRotateMode> ROTATE_MODES[] = {
     {"chain", PathRotateMode::Chain},
     {"chainScale", PathRotateMode::ChainScale}};
 
+// The table's entry of that name, or null.
+template <typename T, size_t N>
+const std::pair<const char*, T>* findKind(const std::pair<const char*, T> (&table)[N],
+                                          const std::string& name) {
+    for (const auto& entry : table) {
+        if (name == entry.first) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 const std::pair<const char*, TimelineType> PATH_KINDS[] = {
     {"position", TimelineType::PathConstraintPosition},
     {"spacing", TimelineType::PathConstraintSpacing},
@@ -873,9 +885,8 @@ void SkeletonJson::readBoneTimelines(const Value& map, const SkeletonData& data,
         }
         for (auto it = boneIt->value.MemberBegin(); it != boneIt->value.MemberEnd(); ++it) {
             std::string kindName = memberName(it);
-            const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                            [&](const auto& k) { return kindName == k.first; });
-            if (kind == std::end(kinds) || !it->value.IsArray()) {
+            const auto* kind = findKind(kinds, kindName);
+            if (!kind || !it->value.IsArray()) {
                 logPrint(LOG_INFO, TAG, "skeleton json: bone timeline \"%s\" skipped",
                          kindName.c_str());
                 continue;
@@ -964,9 +975,8 @@ void SkeletonJson::readPathTimelines(const Value& map, const SkeletonData& data,
         }
         for (auto it = pathIt->value.MemberBegin(); it != pathIt->value.MemberEnd(); ++it) {
             std::string kindName = memberName(it);
-            const auto* kind = std::find_if(std::begin(PATH_KINDS), std::end(PATH_KINDS),
-                                            [&](const auto& k) { return kindName == k.first; });
-            if (kind == std::end(PATH_KINDS) || !it->value.IsArray()) {
+            const auto* kind = findKind(PATH_KINDS, kindName);
+            if (!kind || !it->value.IsArray()) {
                 logPrint(LOG_INFO, TAG, "skeleton json: path timeline \"%s\" skipped",
                          kindName.c_str());
                 continue;

@@ -84,18 +84,6 @@ TEST_F(Texture2DTest, NoTextureIsMadeOffTheGLThread) {
     EXPECT_TRUE(pl::LogCapture::contains("refused to create a texture off the GL thread"));
 }
 
-namespace {
-
-GLint parameterOf(const pl::Texture2D& texture, GLenum parameter) {
-    GLint value = 0;
-    glBindTexture(GL_TEXTURE_2D, texture.getName());
-    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return value;
-}
-
-} // namespace
-
 TEST_F(Texture2DTest, SamplingAppliesInFullToPowerOfTwoSizesOnly) {
     const pl::Texture2D::Sampling repeat{GL_LINEAR_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT,
                                          GL_MIRRORED_REPEAT};
@@ -112,10 +100,10 @@ TEST_F(Texture2DTest, SamplingAppliesInFullToPowerOfTwoSizesOnly) {
         texture->setSampling(repeat);
         EXPECT_EQ(texture->getSampling(), repeat);
         EXPECT_FALSE(texture->isAntiAliased());
-        EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MIN_FILTER), c.minFilter) << c.width;
-        EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << c.width;
-        EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_S), c.wrapS) << c.width;
-        EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_T), c.wrapT) << c.width;
+        EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_MIN_FILTER), c.minFilter) << c.width;
+        EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << c.width;
+        EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_WRAP_S), c.wrapS) << c.width;
+        EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_WRAP_T), c.wrapT) << c.width;
         EXPECT_EQ(pl::LogCapture::contains("a 3x4 texture samples clamped and without mipmaps: "
                                            "not powers of two"),
                   c.width == 3);

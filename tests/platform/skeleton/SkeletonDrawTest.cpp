@@ -17,14 +17,6 @@ const Color4B BLACK(0, 0, 0, 255);
 const Color4B WHITE(255, 255, 255, 255);
 const Color4B GREY(128, 128, 128, 255);
 
-GLint parameterOf(const Texture2D& texture, GLenum parameter) {
-    GLint value = 0;
-    glBindTexture(GL_TEXTURE_2D, texture.getName());
-    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return value;
-}
-
 } // namespace
 
 class SkeletonDrawTest : public RenderFixture {
@@ -99,8 +91,8 @@ TEST_F(SkeletonDrawTest, PageTexturesSampleAsTheirPagesSay) {
     ASSERT_TRUE(lit && lit->getRegion());
     auto* texture = dynamic_cast<Texture2D*>(lit->getRegion()->page->texture);
     ASSERT_TRUE(texture);
-    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
-    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_S), GL_REPEAT);
-    EXPECT_EQ(parameterOf(*texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(textureParameter(*texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
 }

@@ -77,6 +77,14 @@ pl::Texture2D* RenderFixture::rowsTexture(int width, const std::vector<pl::Color
     return texture;
 }
 
+GLint RenderFixture::textureParameter(const pl::Texture2D& texture, GLenum parameter) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+
 std::string RenderFixture::fixture(const std::string& name) {
     return std::string(GAME_FIXTURES_DIR) + "/render/" + name;
 }

@@ -4,6 +4,8 @@
 #include "platform/base/Geometry.h"
 #include "tests/support/PlatformFixture.h"
 
+#include <GLES2/gl2.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ protected:
     // A texture whose rows are given top first, one colour per row.
     static pl::Texture2D* rowsTexture(int width, const std::vector<pl::Color4B>& rows);
     static std::string fixture(const std::string& name);
+    // One of the texture's GL parameters (filters, wraps) as GL holds it.
+    static GLint textureParameter(const pl::Texture2D& texture, GLenum parameter);
 };
 
 // Within `tolerance` per channel.
