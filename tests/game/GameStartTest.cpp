@@ -41,14 +41,10 @@ std::string screenshotPath(const std::string& name) {
     return folder + "/" + name;
 }
 
+// The runner starts the game through its app-init entry, as the glue does.
 class GameStart : public testing::Test {
 protected:
-    static RunnerOptions gameOptions() {
-        RunnerOptions options;
-        options.appInit = &createApplication;
-        return options;
-    }
-    GameRunner game{gameOptions()};
+    GameRunner game;
 };
 
 TEST_F(GameStart, RunnerStartsTheGameThroughItsApplication) {

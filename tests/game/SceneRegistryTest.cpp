@@ -49,9 +49,9 @@ SourceRegistrations registrationsInSources() {
     return found;
 }
 
-// The game as linked for the host and the scene tests, every object file kept: each scene whose
-// source registers it is in the registry exactly once, so a scene whose object file was dropped,
-// or two scenes under one number, show here.
+// The registry of libgame, the game as the glue loads it: each scene whose source registers it is
+// in it exactly once, so a scene whose object file was dropped, or two scenes under one number,
+// show here.
 TEST(SceneRegistry, EveryRegisteredSceneOfTheSourcesIsLinkedExactlyOnce) {
     SourceRegistrations sources = registrationsInSources();
     for (const auto& [number, count] : sources.counts) {
