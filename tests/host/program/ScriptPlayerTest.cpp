@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,12 +17,11 @@ namespace {
 class ScriptPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
-        // CTest runs the tests of this fixture side by side: each has a folder of its own.
-        out = fs::temp_directory_path() /
-              ("script-player-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(out);
-        fs::create_directories(out);
+        // A new folder of this test's own: other builds on the machine run the same tests at once.
+        char pattern[] = "/tmp/script-player-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        out = made;
         RunnerOptions options;
         options.appInit = &RunnerTestApp::create;
         options.sceneNumber = &RunnerTestApp::sceneNumber;

@@ -80,6 +80,13 @@ protected:
     std::vector<std::string> failures;
 };
 
+// A new folder of this test's own: other builds on the machine run the same tests at once.
+fs::path freshFolder() {
+    char pattern[] = "/tmp/game-runner-test-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made ? fs::path(made) : fs::path();
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -221,8 +228,7 @@ TEST_F(GameRunnerTest, ALogLineIsWaitedFor) {
 }
 
 TEST_F(GameRunnerTest, TheSameStepsTwiceGiveIdenticalScreenshotsAndRecords) {
-    fs::path folder = fs::temp_directory_path() / "game-runner-twice";
-    fs::remove_all(folder);
+    fs::path folder = freshFolder();
     // The first start in a process opens the GL context and the audio device, and logs it.
     startRunner();
     runner.reset();
@@ -244,8 +250,7 @@ TEST_F(GameRunnerTest, AWindowShowsWhatTheHeadlessFrameShows) {
     if (!display || !*display) {
         GTEST_SKIP() << "no display; CTest runs this test under Xvfb";
     }
-    fs::path folder = fs::temp_directory_path() / "game-runner-window";
-    fs::remove_all(folder);
+    fs::path folder = freshFolder();
     RunnerOptions windowed = testOptions();
     windowed.window = true;
     dragTapAndShoot(windowed, folder / "window");
