@@ -2,6 +2,8 @@
 
 #include "tables/ConfigLanguageSetting.h"
 
+#include "platform/base/ProcessReset.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +65,13 @@ public:
     // language name, destroys the old rows, records the name, and calls build(name), which
     // enters the new rows with `enter`.
     template <class Build> static void load(Build build) {
+        static const bool registered =
+            pl::ProcessReset::add(pl::ProcessReset::SERVICES, "table", [] {
+                Release();
+                isInstance = false;
+                lastLoadLanguage = "None";
+            });
+        (void)registered;
         std::string name = ConfigLanguageSetting::instance()->getCurLanguageName();
         if (name != lastLoadLanguage) {
             isInstance = false;

@@ -1,5 +1,6 @@
 #include "tables/ConfigLanguageSetting.h"
 
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/UserDefault.h"
 
 namespace {
@@ -17,6 +18,12 @@ int deviceLanguage() {
 } // namespace
 
 std::unique_ptr<ConfigLanguageSetting> ConfigLanguageSetting::s_pInstance;
+
+namespace {
+// The language is read from the store again on the next use.
+const bool languageReset = pl::ProcessReset::add(pl::ProcessReset::SERVICES, "language",
+                                                 [] { ConfigLanguageSetting::release(); });
+} // namespace
 
 ConfigLanguageSetting* ConfigLanguageSetting::instance() {
     if (!s_pInstance) {

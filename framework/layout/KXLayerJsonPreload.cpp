@@ -7,6 +7,7 @@
 #include "framework/utils/KXUtils.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
@@ -41,6 +42,14 @@ void PreloadJsonResourceInfo::addImage(const std::string& path) {
 }
 
 // --- Life
+
+namespace {
+const bool preloaderReset =
+    pl::ProcessReset::add(pl::ProcessReset::WORKERS, "layout preloader", [] {
+        KXLayerJsonPreload::shutdown();
+        KXLayerJsonPreload::setWorkerCountOfNextStart(KXLayerJsonPreload::WORKER_COUNT);
+    });
+} // namespace
 
 KXLayerJsonPreload* KXLayerJsonPreload::getInstance() {
     if (!instance) {

@@ -4,6 +4,7 @@
 #include "framework/paint/KXPenDouble.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -47,6 +48,11 @@ void releaseImages(KXCanvas::ImageList& images) {
 } // namespace
 
 bool KXCanvas::s_useRenderQueueMode = true;
+
+namespace {
+const bool queueModeReset = pl::ProcessReset::add(pl::ProcessReset::SERVICES, "canvas queue mode",
+                                                  [] { KXCanvas::setUseRenderQueueMode(true); });
+} // namespace
 
 KXCanvas::KXCanvas() {
     setTouchSwallowsTouches(true);

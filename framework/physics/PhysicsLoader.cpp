@@ -1,6 +1,7 @@
 #include "framework/physics/PhysicsLoader.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/PropertyList.h"
 
 #include <algorithm>
@@ -99,6 +100,11 @@ FixtureDef::~FixtureDef() {
         rest = std::move(rest->next);
     }
 }
+
+namespace {
+const bool shapesReset = pl::ProcessReset::add(pl::ProcessReset::CACHES, "physics shapes",
+                                               [] { PhysicsLoader::getInstance()->reset(); });
+} // namespace
 
 PhysicsLoader* PhysicsLoader::getInstance() {
     static PhysicsLoader instance;

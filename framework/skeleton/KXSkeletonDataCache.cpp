@@ -2,6 +2,7 @@
 
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/AttachmentLoader.h"
 #include "platform/skeleton/SkeletonAnimation.h"
@@ -25,6 +26,12 @@ KXSkeletonData::~KXSkeletonData() {
     atlas.reset();
     attachmentLoader.reset();
 }
+
+namespace {
+const bool skeletonDataReset = pl::ProcessReset::add(pl::ProcessReset::CACHES, "skeleton data", [] {
+    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
+});
+} // namespace
 
 KXSkeletonDataCache* KXSkeletonDataCache::getInstance() {
     // Made on first use, safely even when a worker and the engine thread both get there first;

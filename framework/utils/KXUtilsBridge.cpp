@@ -3,6 +3,7 @@
 #include "framework/utils/KXUtilsTimer.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -115,6 +116,18 @@ void dispatchNamedEvent(const std::string& text) {
     dispatcher().dispatchCustomEvent(name, &value);
 }
 
+} // namespace
+
+namespace {
+// The handler goes with the bridge's own reset; the next call installs it again.
+const bool servicesReset =
+    pl::ProcessReset::add(pl::ProcessReset::SERVICES, "KXUtils services", [] {
+        KXUtils::releaseLastScreenShot();
+        KXUtilsState::get() = KXUtilsState();
+        KXUtils::s_isCaptureScreen = false;
+        KXUtils::s_isCaptureScreenFrameSize = false;
+        KXUtils::s_isCaptureScreenOffset = pl::Vec2::ZERO;
+    });
 } // namespace
 
 KXUtilsState& KXUtilsState::get() {

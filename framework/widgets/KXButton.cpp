@@ -2,12 +2,21 @@
 
 #include "framework/utils/KXUtils.h"
 
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/render/Label.h"
 
 KXButton::ClickAniType KXButton::s_defaultClickAniType = KXButton::CLICK_NONE;
 KXButton::NormalAniType KXButton::s_defaultNormalAniType = KXButton::NORMAL_NONE;
 std::string KXButton::s_defaultClickSoundName;
+
+namespace {
+const bool defaultsReset = pl::ProcessReset::add(pl::ProcessReset::SERVICES, "button defaults", [] {
+    KXButton::setDefaultClickAniType(KXButton::CLICK_NONE);
+    KXButton::setDefaultNormalAniType(KXButton::NORMAL_NONE);
+    KXButton::setDefaultClickSoundName("");
+});
+} // namespace
 
 KXButton::KXButton()
     : clickAniType(s_defaultClickAniType), normalAniType(s_defaultNormalAniType),

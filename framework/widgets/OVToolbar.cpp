@@ -4,6 +4,7 @@
 #include "framework/widgets/KXButton.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/EventDispatcher.h"
@@ -15,6 +16,11 @@ const char* const OVToolbar::DEFAULT_MUSIC_OFF_FILE = "button/music_def_off.png"
 bool OVToolbar::s_backKeyEnabled = true;
 std::int64_t OVToolbar::s_keyBackClickedTime = 0;
 std::int64_t OVToolbar::s_keyMenuClickedTime = 0;
+
+namespace {
+const bool keyStateReset = pl::ProcessReset::add(pl::ProcessReset::SERVICES, "toolbar keys",
+                                                 [] { OVToolbar::resetKeyStateForTests(); });
+} // namespace
 
 OVToolbar* OVToolbar::create(const ClickCallback& callback) {
     return createWith<OVToolbar>(callback);

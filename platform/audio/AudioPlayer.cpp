@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/FileUtils.h"
 
 #include <algorithm>
@@ -26,6 +27,16 @@ AudioPlayer& AudioPlayer::getInstance() {
     static AudioPlayer instance;
     return instance;
 }
+
+namespace {
+const bool audioReset = ProcessReset::add(ProcessReset::PLATFORM, "audio player", [] {
+    AudioPlayer& player = AudioPlayer::getInstance();
+    player.stopAllExcept(-1);
+    player.uncacheAll();
+    player.setAllVolumeValue(1);
+    player.setPlayListener(nullptr);
+});
+} // namespace
 
 const DecodedSound* AudioPlayer::findOrDecode(const std::string& file, std::string& path) {
     path = FileUtils::getInstance().fullPathForFilename(file);

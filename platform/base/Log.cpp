@@ -9,7 +9,9 @@ namespace pl {
 namespace {
 std::mutex logMutex;
 bool capturing = false;
+// Every line since `start`; `entries` are those from `visibleFrom` on.
 std::vector<LogEntry> captured;
+std::size_t visibleFrom = 0;
 
 } // namespace
 
@@ -82,6 +84,7 @@ void LogCapture::start() {
     std::lock_guard<std::mutex> lock(logMutex);
     capturing = true;
     captured.clear();
+    visibleFrom = 0;
 }
 
 void LogCapture::stop() {
@@ -91,35 +94,52 @@ void LogCapture::stop() {
 
 std::vector<LogEntry> LogCapture::entries() {
     std::lock_guard<std::mutex> lock(logMutex);
-    return captured;
+    return std::vector<LogEntry>(captured.begin() + std::ptrdiff_t(visibleFrom), captured.end());
 }
 
 std::vector<LogEntry> LogCapture::entriesFrom(std::size_t first) {
     std::lock_guard<std::mutex> lock(logMutex);
-    if (first >= captured.size()) {
+    std::size_t begin = visibleFrom + first;
+    if (begin >= captured.size()) {
         return {};
     }
-    return std::vector<LogEntry>(captured.begin() + std::ptrdiff_t(first), captured.end());
+    return std::vector<LogEntry>(captured.begin() + std::ptrdiff_t(begin), captured.end());
 }
 
 std::size_t LogCapture::count() {
     std::lock_guard<std::mutex> lock(logMutex);
-    return captured.size();
+    return captured.size() - visibleFrom;
 }
 
 void LogCapture::clear() {
     std::lock_guard<std::mutex> lock(logMutex);
-    captured.clear();
+    visibleFrom = captured.size();
+}
+
+std::vector<LogEntry> LogCapture::history() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return captured;
 }
 
 bool LogCapture::contains(const std::string& text) {
+    return markMatching([&text](const std::string& line) { return line == text; });
+}
+
+bool LogCapture::containsPart(const std::string& part) {
+    return markMatching(
+        [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+bool LogCapture::markMatching(const std::function<bool(const std::string&)>& matches) {
     std::lock_guard<std::mutex> lock(logMutex);
-    for (const LogEntry& entry : captured) {
-        if (entry.text == text) {
-            return true;
+    bool found = false;
+    for (std::size_t i = visibleFrom; i < captured.size(); ++i) {
+        if (matches(captured[i].text)) {
+            captured[i].examined = true;
+            found = true;
         }
     }
-    return false;
+    return found;
 }
 
 } // namespace pl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct LogEntry {
     int priority;
     std::string tag;
     std::string text;
+    // Set once a test looked the line up with `LogCapture::contains` or `containsPart`.
+    bool examined = false;
 };
 
 // "V", "D", "I", "W", "E" as the Android log prints them; "?" for another value.
@@ -40,9 +43,17 @@ public:
     // frame by frame copies only what is new.
     static std::vector<LogEntry> entriesFrom(std::size_t first);
     static std::size_t count();
+    // Empties `entries`; `history` keeps every line since `start`.
     static void clear();
-    // True when a captured line has exactly this text (any tag).
+    static std::vector<LogEntry> history();
+    // True when a line of `entries` has exactly this text (any tag); the lines found count as
+    // examined.
     static bool contains(const std::string& text);
+    // The same for lines that contain `part`.
+    static bool containsPart(const std::string& part);
+
+private:
+    static bool markMatching(const std::function<bool(const std::string&)>& matches);
 };
 
 } // namespace pl

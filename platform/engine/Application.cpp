@@ -1,10 +1,14 @@
 #include "platform/engine/Application.h"
 
+#include "platform/base/ProcessReset.h"
+
 namespace pl {
 
 namespace {
 Application* current = nullptr;
-}
+const bool applicationReset =
+    ProcessReset::add(ProcessReset::GAME, "application", [] { Application::destroyCurrent(); });
+} // namespace
 
 Application::Application() {
     Application* previous = current;

@@ -3,6 +3,7 @@
 #include "platform/base/AutoreleasePool.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/base/Ref.h"
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/EventDispatcher.h"
@@ -16,6 +17,11 @@ Director& Director::getInstance() {
     static Director* instance = new Director();
     return *instance;
 }
+
+namespace {
+const bool directorReset =
+    ProcessReset::add(ProcessReset::SCENES, "director", [] { Director::getInstance().reset(); });
+} // namespace
 
 Director::Director()
     : scheduler(std::make_unique<Scheduler>()), actionManager(std::make_unique<ActionManager>()),

@@ -1,6 +1,7 @@
 #include "platform/engine/FileUtils.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,11 @@ FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
     return instance;
 }
+
+namespace {
+const bool searchPathsReset = ProcessReset::add(
+    ProcessReset::PLATFORM, "search paths", [] { FileUtils::getInstance().setSearchPaths({""}); });
+} // namespace
 
 FileUtils::FileUtils() : assetRoot("assets/"), searchPaths{""} {
     writablePath = withSlash("/tmp/posy-party-" + std::to_string(::getuid()) + "/writable");

@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PropertyList.h"
 
@@ -27,6 +28,11 @@ void UserDefault::reload() {
     values.clear();
     ensureLoaded();
 }
+
+namespace {
+const bool storeReset =
+    ProcessReset::add(ProcessReset::PLATFORM, "store", [] { UserDefault::getInstance().reload(); });
+} // namespace
 
 void UserDefault::ensureLoaded() {
     if (loaded) {

@@ -1,6 +1,7 @@
 #include "platform/java/JavaBridge.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/java/JavaText.h"
 
 #include <atomic>
@@ -68,6 +69,13 @@ JavaStaticMethod::~JavaStaticMethod() {
         env->DeleteLocalRef(classRef);
     }
 }
+
+namespace {
+const bool bridgeReset = ProcessReset::add(ProcessReset::PLATFORM, "java bridge", [] {
+    JavaBridge::setNativeHandler(nullptr);
+    JavaBridge::setJavaVM(nullptr);
+});
+} // namespace
 
 void JavaBridge::setJavaVM(JavaVM* vm) {
     currentVm.store(vm);

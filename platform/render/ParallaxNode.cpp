@@ -1,5 +1,7 @@
 #include "platform/render/ParallaxNode.h"
 
+#include "platform/base/ProcessReset.h"
+
 #include <algorithm>
 
 namespace pl {
@@ -48,6 +50,11 @@ void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
     layers.clear();
     Node::removeAllChildrenWithCleanup(cleanup);
 }
+
+namespace {
+const bool visitOffsetReset = ProcessReset::add(ProcessReset::PLATFORM, "parallax visit offset",
+                                                [] { ParallaxNode::setVisitOffset(Vec2::ZERO); });
+} // namespace
 
 void ParallaxNode::setVisitOffset(const Vec2& offset) {
     visitOffset() = offset;

@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/BitmapFont.h"
@@ -92,6 +93,14 @@ void RenderSystem::purgeCachedData() {
     SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     TextureCache::getInstance().removeUnusedTextures();
 }
+
+namespace {
+const bool renderQueueReset = ProcessReset::add(ProcessReset::SCENES, "render queue", [] {
+    if (RenderSystem::isReady()) {
+        RenderSystem::getRenderer()->clearQueue();
+    }
+});
+} // namespace
 
 bool RenderSystem::isReady() {
     return context && renderer;

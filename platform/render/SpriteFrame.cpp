@@ -1,6 +1,7 @@
 #include "platform/render/SpriteFrame.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PropertyList.h"
 #include "platform/render/Texture2D.h"
@@ -68,6 +69,12 @@ SpriteFrameCache& SpriteFrameCache::getInstance() {
     static SpriteFrameCache cache;
     return cache;
 }
+
+namespace {
+const bool spriteFramesReset = ProcessReset::add(ProcessReset::CACHES, "sprite frames", [] {
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+});
+} // namespace
 
 SpriteFrameCache::~SpriteFrameCache() {
     removeSpriteFrames();

@@ -1,6 +1,7 @@
 #include "platform/render/TextureCache.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scheduler.h"
@@ -27,6 +28,13 @@ TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
     return cache;
 }
+
+namespace {
+const bool textureLoadsReset = ProcessReset::add(
+    ProcessReset::WORKERS, "texture loads", [] { TextureCache::getInstance().cancelAsyncLoads(); });
+const bool texturesReset = ProcessReset::add(
+    ProcessReset::CACHES, "textures", [] { TextureCache::getInstance().removeAllTextures(); });
+} // namespace
 
 TextureCache::~TextureCache() {
     {

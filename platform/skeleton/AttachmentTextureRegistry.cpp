@@ -1,6 +1,7 @@
 #include "platform/skeleton/AttachmentTextureRegistry.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/base/Ref.h"
 
 namespace pl {
@@ -9,6 +10,12 @@ AttachmentTextureRegistry& AttachmentTextureRegistry::getInstance() {
     static AttachmentTextureRegistry instance;
     return instance;
 }
+
+namespace {
+const bool attachmentTexturesReset =
+    ProcessReset::add(ProcessReset::CACHES, "attachment textures",
+                      [] { AttachmentTextureRegistry::getInstance().clear(); });
+} // namespace
 
 void AttachmentTextureRegistry::add(const std::string& key, Ref* texture) {
     std::lock_guard<std::mutex> lock(mutex);

@@ -22,13 +22,6 @@ void PackFixture::SetUp() {
     pl::FileUtils::getInstance().addSearchPath(packFolder());
 }
 
-void PackFixture::TearDown() {
-    pl::Director::getInstance().reset();
-    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    RenderFixture::TearDown();
-    pl::FileUtils::getInstance().setSearchPaths({""});
-}
-
 rapidjson::Document PackFixture::description(const std::string& relative) {
     std::string path =
         relative[0] == '/' ? relative : GAME_SOURCE_DIR "/assets/description/" + relative;

@@ -9,14 +9,13 @@
 
 // The headless GL fixture at the design size of the pack's layouts (1363 x 768, one design unit
 // per pixel) and the generated pack as the asset root, so layouts and skeletons are read by
-// the names the game uses. The framework's caches are emptied after each test.
+// the names the game uses.
 class PackFixture : public RenderFixture {
 protected:
     static constexpr int SCREEN_WIDTH = 1363;
     static constexpr int SCREEN_HEIGHT = 768;
 
     void SetUp() override;
-    void TearDown() override;
 
     // A file of the pack description (assets/description/...), parsed; a null document fails the
     // test.

@@ -1,6 +1,7 @@
 #include "tests/support/PlatformFixture.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 void PlatformFixture::SetUp() {
+    pl::ProcessReset::runAll();
     pl::Clock::setFixed(1'700'000'000'000'000LL);
     pl::LogCapture::start();
     char pattern[] = "/tmp/pl-test-XXXXXX";
@@ -22,7 +24,6 @@ void PlatformFixture::SetUp() {
     files.setSearchPaths({""});
     pl::UserDefault::getInstance().reload();
     auto& director = pl::Director::getInstance();
-    director.reset();
     director.setDesignResolutionSize({1363, 768});
     director.setFrameSize({1363, 768});
     runningScene = pl::Scene::create();
@@ -30,7 +31,8 @@ void PlatformFixture::SetUp() {
 }
 
 void PlatformFixture::TearDown() {
-    pl::Director::getInstance().reset();
+    pl::ProcessReset::runAll();
+    logExpectations.verify(pl::LogCapture::history());
     pl::LogCapture::stop();
     pl::Clock::useSystemClock();
     std::filesystem::remove_all(folder);

@@ -8,18 +8,10 @@ inline void useLanguage(int index) {
     ConfigLanguageSetting::instance()->setCurLanguage(index);
 }
 
-// A fresh platform and store, and a language setting that reads that store again.
+// A fresh platform and store; the language setting reads that store again (the reset releases
+// it).
 class TableFixture : public PlatformFixture {
 protected:
-    void SetUp() override {
-        PlatformFixture::SetUp();
-        ConfigLanguageSetting::release();
-    }
-    void TearDown() override {
-        ConfigLanguageSetting::release();
-        PlatformFixture::TearDown();
-    }
-
     // Puts a table back in its state at start: no rows, not loaded, loaded for "None".
     template <class Row> static void forgetTable() {
         ConfigDataTemplate<Row>::Release();

@@ -88,6 +88,8 @@ TEST(XmlAttributes, NumbersOutOfRangeAreClampedNotUndefined) {
 
 // The XML parser rejects an element that repeats an attribute name, and with it the document.
 TEST_F(XmlTableFiles, RepeatedAttributeNameRejectsTheDocument) {
+    expectLog("XML table duplicate_attribute.xml is malformed: Error=XML_ERROR_PARSING_ATTRIBUTE "
+              "ErrorID=7 (");
     XmlTable table;
     table.parse("duplicate_attribute.xml");
     EXPECT_TRUE(table.queryAttributes().empty());
@@ -102,6 +104,8 @@ TEST(XmlAttributes, RepeatedNameKeepsTheFirstValue) {
 }
 
 TEST_F(XmlTableFiles, FilesWithoutATableGiveNoRows) {
+    expectLog(
+        "XML table malformed.xml is malformed: Error=XML_ERROR_PARSING_ATTRIBUTE ErrorID=7 (");
     for (const char* file : {"missing_root.xml", "malformed.xml", "empty.xml", "absent.xml"}) {
         XmlTable table;
         table.parse(file);
@@ -110,6 +114,8 @@ TEST_F(XmlTableFiles, FilesWithoutATableGiveNoRows) {
 }
 
 TEST_F(XmlTableFiles, MalformedFileIsLogged) {
+    expectLog(
+        "XML table malformed.xml is malformed: Error=XML_ERROR_PARSING_ATTRIBUTE ErrorID=7 (");
     XmlTable table;
     table.parse("malformed.xml");
     bool logged = false;
@@ -120,6 +126,7 @@ TEST_F(XmlTableFiles, MalformedFileIsLogged) {
 }
 
 TEST_F(XmlTableFiles, RowWithoutAttributesIsSkipped) {
+    expectLog("XML table no_attributes.xml: row <Row> without attributes skipped");
     XmlTable table;
     table.parse("no_attributes.xml");
     EXPECT_EQ(table.queryAttributes().size(), 2u);

@@ -67,6 +67,8 @@ TEST_F(Registry, EntryWithoutResourceFunctionIsRegistered) {
 }
 
 TEST_F(Registry, SceneChangeToAMissingSceneIsRefusedWithALogLine) {
+    expectLog("gotoScene: no scene is registered for game 93 (P093)");
+    expectLog("gotoScene: no scene is registered for game 92 (P092)");
     struct Case {
         GameNumber number;
         const char* line;

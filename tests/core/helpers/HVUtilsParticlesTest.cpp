@@ -34,6 +34,8 @@ TEST_F(Particles, PlayParticleCompletesTheFolderAndExtensionOfABareName) {
 }
 
 TEST_F(Particles, PlayParticleWithoutNameParentOrFileGivesNull) {
+    expectLog("no particle system from \"particles/no_such_particle.plist\"");
+    expectLog("playParticle: cannot load \"particles/no_such_particle.plist\"");
     EXPECT_EQ(HVUtils::playParticle(nullptr, parent, 0), nullptr);
     EXPECT_EQ(HVUtils::playParticle("angel", nullptr, 0), nullptr);
     EXPECT_EQ(HVUtils::playParticle("no_such_particle", parent, 0), nullptr);

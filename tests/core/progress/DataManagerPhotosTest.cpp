@@ -105,6 +105,8 @@ TEST_F(Photos, SixthPhotoReplacesTheOldest) {
 }
 
 TEST_F(Photos, PhotoWithoutScreenshotIsNotListed) {
+    expectLog("saveLastScreenShot: no last screenshot");
+    expectLog("savePhotoToAlter: alter_1.jpg was not written");
     pl::Clock::advance(2501 * 1000);
     KXUtils::releaseLastScreenShot();
     EXPECT_FALSE(DataManager::savePhotoToAlter(icon));
@@ -131,6 +133,8 @@ TEST_F(Photos, RecentPhotoMovesIntoAnAlbumSlotWithItsIcon) {
 }
 
 TEST_F(Photos, AlbumMovesOnlyRecentPhotosIntoExistingSlots) {
+    expectLog("setAlterAsAlbum: ../alter_1.jpg is no recent photo");
+    expectLog("setAlterAsAlbum: alter_4.jpg is no recent photo");
     ASSERT_TRUE(saveLater());
     for (int slot : {0, 6}) {
         DataManager::setAlterAsAlbum("alter_1.jpg", slot);
@@ -149,6 +153,7 @@ TEST_F(Photos, AlbumMovesOnlyRecentPhotosIntoExistingSlots) {
 }
 
 TEST_F(Photos, RecentPhotoWhoseFileIsGoneStaysListed) {
+    expectLog("album_2.jpg: No such file or directory");
     ASSERT_TRUE(saveLater());
     std::filesystem::remove(writable("alter_1.jpg"));
     DataManager::setAlterAsAlbum("alter_1.jpg", 2);

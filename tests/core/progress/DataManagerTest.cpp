@@ -267,6 +267,8 @@ TEST_F(Progress, EveryKeyIsReadBackByTheNextLaunch) {
 }
 
 TEST_F(Progress, DamagedStoreStartsEmptyAndKeepsTheDamagedFileAside) {
+    expectLog("malformed property list");
+    expectLog("UserDefault.xml.damaged-1700000000000; starting empty");
     for (const RoundTrip& row : roundTrips()) {
         row.write();
     }

@@ -70,6 +70,7 @@ TEST_F(KXActionDelayTimeRandomTest, BoundsGivenTheWrongWayRoundAreSwapped) {
 }
 
 TEST_F(KXActionDelayTimeRandomTest, BoundThatIsNotANumberIsRefused) {
+    expectLog("random delay refused: bounds 0 and inf");
     EXPECT_EQ(KXActionDelayTimeRandom::create(NAN, 1), nullptr);
     EXPECT_EQ(KXActionDelayTimeRandom::create(0, INFINITY), nullptr);
     EXPECT_TRUE(pl::LogCapture::contains("random delay refused: bounds nan and 1"));

@@ -59,6 +59,7 @@ TEST_F(LayerJson1x, WidgetsSitFromTheParentsAnchorAndUnknownKindsAreLeftOut) {
 }
 
 TEST_F(LayerJson1x, ActionListPlaysItsFramesOverItsUnitTime) {
+    expectLog("layout o1.json: widget mismatch has options of another kind");
     KXLayerJson1x* layout = loadO1(scene());
     ASSERT_NE(layout, nullptr);
     EXPECT_FLOAT_EQ(layout->getAnimationDuration("move"), 3.0f);
@@ -78,6 +79,7 @@ TEST_F(LayerJson1x, ActionListPlaysItsFramesOverItsUnitTime) {
 }
 
 TEST_F(LayerJson1x, ReplayingNeverRunsOneActionTwiceAndNodesOutliveRemoval) {
+    expectLog("layout o1.json: widget mismatch has options of another kind");
     KXLayerJson1x* layout = loadO1(scene());
     ASSERT_NE(layout, nullptr);
     pl::Node* img = layout->getSubNode("img");
@@ -103,6 +105,7 @@ TEST_F(LayerJson1x, ReplayingNeverRunsOneActionTwiceAndNodesOutliveRemoval) {
 }
 
 TEST_F(LayerJson1x, UnknownAndEmptyListsPlayNothing) {
+    expectLog("layout o1.json: widget mismatch has options of another kind");
     KXLayerJson1x* layout = loadO1(scene());
     ASSERT_NE(layout, nullptr);
     for (const char* name : {"ghost", "unknown"}) {

@@ -226,6 +226,7 @@ TEST_F(LayerJson, ListsTakeTheirDirectionPageModeAndItemsFromTheirChildren) {
 }
 
 TEST_F(LayerJson, TheEntryPicksTheReaderByWidgetTree) {
+    expectLog("layout o1.json: widget mismatch has options of another kind");
     KXLayerJson* older = KXLayerJson::create("o1.json");
     EXPECT_NE(dynamic_cast<KXLayerJson1x*>(older), nullptr);
     // "widgetTree" decides, even when it holds an empty object: the older reader refuses that.
@@ -235,6 +236,9 @@ TEST_F(LayerJson, TheEntryPicksTheReaderByWidgetTree) {
 }
 
 TEST_F(LayerJson, BadFilesGiveNullWithALogLineAndNeverCrash) {
+    expectLog("layout n1.json has no widget tree with options");
+    // The newer reader, given the array, finds no object tree in it.
+    expectLog("layout array.json has no Content.Content.ObjectData");
     struct Case {
         const char* file;
         const char* line;
@@ -247,7 +251,7 @@ TEST_F(LayerJson, BadFilesGiveNullWithALogLineAndNeverCrash) {
         {"img/a.png", "is not JSON"},
     };
     for (const Case& c : cases) {
-        pl::LogCapture::start();
+        pl::LogCapture::clear();
         EXPECT_EQ(KXLayerJson::create(c.file), nullptr) << c.file;
         EXPECT_EQ(KXLayerJson2x::create(c.file), nullptr) << c.file;
         if (c.line) {
@@ -275,6 +279,7 @@ TEST_F(LayerJson, ByteOrderMarkIsSkippedAndWrongTypesReadAsAbsent) {
 }
 
 TEST_F(LayerJson, NestedLayoutsHaveTheirOwnTablesAndSelfNestingIsRefused) {
+    expectLog("nests itself; the nested copy stays empty");
     KXLayerJson* outer = KXLayerJson::create("outer.json");
     ASSERT_NE(outer, nullptr);
     KXLayerJson* nested = outer->getSubLayerJson("nested");
@@ -285,7 +290,7 @@ TEST_F(LayerJson, NestedLayoutsHaveTheirOwnTablesAndSelfNestingIsRefused) {
     EXPECT_NE(outer->getSubLayerJson("nested2")->getSubNode("other"), nullptr);
 
     for (const char* file : {"cycle.json", "cycle_a.json"}) {
-        pl::LogCapture::start();
+        pl::LogCapture::clear();
         KXLayerJson* layout = KXLayerJson::create(file);
         ASSERT_NE(layout, nullptr) << file;
         EXPECT_TRUE(logged("nests itself")) << file;
@@ -345,6 +350,9 @@ TEST_F(LayerJson, LayoutsOfTheAssetPackLoad) {
 }
 
 TEST_F(LayerJson, ButtonsImageViewsAndSkeletonsTakeTheirKindsMembers) {
+    expectLog("no particle system from \"missing.plist\"");
+    expectLog("no tiled map from \"missing.tmx\"");
+    expectLog("atlas: cannot read missing.atlas");
     KXLayerJson* layout = KXLayerJson::create("n5.json");
     ASSERT_NE(layout, nullptr);
     KXButton* differ = layout->getSubButton("differ");

@@ -22,18 +22,6 @@ void KXLayoutFixture::SetUp() {
     files.addSearchPath(std::string(GAME_FIXTURES_DIR) + "/");
 }
 
-void KXLayoutFixture::TearDown() {
-    KXLayerJsonPreload::shutdown();
-    KXLayerJsonPreload::setWorkerCountOfNextStart(KXLayerJsonPreload::WORKER_COUNT);
-    pl::Director::getInstance().reset();
-    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    pl::RenderSystem::getRenderer()->clearQueue();
-    pl::SpriteFrameCache::getInstance().removeSpriteFrames();
-    pl::TextureCache::getInstance().removeAllTextures();
-    pl::FileUtils::getInstance().setSearchPaths({""});
-    PlatformFixture::TearDown();
-}
-
 std::vector<std::string> KXLayoutFixture::frameworkLog() {
     std::vector<std::string> lines;
     for (const pl::LogEntry& entry : pl::LogCapture::entries()) {
@@ -42,15 +30,6 @@ std::vector<std::string> KXLayoutFixture::frameworkLog() {
         }
     }
     return lines;
-}
-
-bool KXLayoutFixture::logged(const std::string& part) {
-    for (const std::string& line : frameworkLog()) {
-        if (line.find(part) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::vector<std::string> KXLayoutFixture::tableNames(const KXLayerJson& layout) {

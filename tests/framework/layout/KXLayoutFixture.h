@@ -8,18 +8,15 @@
 
 // The platform fixture with headless GL (200 x 200 design units equal to pixels) and the layout
 // fixtures found by relative name: "n1.json", "img/a.png", and "kxskeleton/kid.json" for the
-// skeleton pair. The preloader is shut down and the texture, sprite-frame and skeleton caches are
-// emptied after each test.
+// skeleton pair.
 class KXLayoutFixture : public PlatformFixture {
 protected:
     static constexpr int FRAME = 200;
 
     void SetUp() override;
-    void TearDown() override;
 
     // The lines logged with the framework's tag.
     static std::vector<std::string> frameworkLog();
-    static bool logged(const std::string& part);
     // The names of the layout's table, in order.
     static std::vector<std::string> tableNames(const KXLayerJson& layout);
     // The folder of the layout fixtures, ending with "/".

@@ -139,6 +139,8 @@ TEST_F(LayoutPreloader, OneWorkerAndTwoGiveTheSameResults) {
 }
 
 TEST_F(LayoutPreloader, MissingAndMalformedFilesStillComplete) {
+    expectLog("layout truncated.json is not JSON: Missing a name for object member. at offset 300");
+    expectLog("atlas: cannot read missing/kid.atlas");
     std::vector<std::string> called;
     auto callback = [&](const std::string& file, void*) { called.push_back(file); };
     KXLayerJsonPreload* preload = KXLayerJsonPreload::getInstance();

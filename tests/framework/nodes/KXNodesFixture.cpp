@@ -13,10 +13,6 @@ void KXNodesFixture::SetUp() {
     pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/kxnodes");
 }
 
-void KXNodesFixture::TearDown() {
-    RenderFixture::TearDown();
-}
-
 void KXNodesFixture::finishAsyncLoads() {
     pl::TextureCache::getInstance().waitForAsyncDecodes();
     step(2);
@@ -31,13 +27,4 @@ void KXNodesFixture::place(pl::Node* node, const pl::Vec2& position) {
     node->setAnchorPoint(pl::Vec2::ZERO);
     node->setPosition(position);
     scene()->addChild(node);
-}
-
-bool KXNodesFixture::logged(const std::string& part) const {
-    for (const pl::LogEntry& line : pl::LogCapture::entries()) {
-        if (line.text.find(part) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }

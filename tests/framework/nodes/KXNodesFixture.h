@@ -14,12 +14,10 @@ class Node;
 class KXNodesFixture : public RenderFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Lets the texture cache answer every asynchronous load asked for so far.
     void finishAsyncLoads();
     ScreenInk drawAndCapture();
     // Adds a node to the running scene at `position`, anchored at its lower-left corner.
     void place(pl::Node* node, const pl::Vec2& position);
-    bool logged(const std::string& part) const;
 };

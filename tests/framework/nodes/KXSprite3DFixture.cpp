@@ -13,15 +13,6 @@ void KXSprite3DFixture::SetUp() {
     setViewScale(1);
 }
 
-void KXSprite3DFixture::TearDown() {
-    pl::Director::getInstance().reset();
-    if (pl::RenderSystem::isReady()) {
-        pl::RenderSystem::getRenderer()->clearQueue();
-    }
-    pl::TextureCache::getInstance().removeAllTextures();
-    PlatformFixture::TearDown();
-}
-
 void KXSprite3DFixture::setViewScale(float scale) {
     int pixels = int(DESIGN * scale);
     ASSERT_TRUE(pl::RenderSystem::initHeadless(pixels, pixels));

@@ -15,7 +15,6 @@ protected:
     static constexpr int DESIGN = 100;
 
     void SetUp() override;
-    void TearDown() override;
 
     // Frame pixels per design unit from now on.
     static void setViewScale(float scale);

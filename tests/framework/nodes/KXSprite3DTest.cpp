@@ -211,6 +211,9 @@ TEST_F(KXSprite3DTest, PlayAnimationStopsOthersOnlyWhenAsked) {
 }
 
 TEST_F(KXSprite3DTest, PlayAnimationWithoutSuchAnAnimationGivesNull) {
+    expectLog("no 3D animation \"fly\" in \"");
+    expectLog("malformed property list");
+    expectLog("no 3D animation \"\" in \"");
     KXSprite3D* toy = addToy({50, 50}, 10);
     ASSERT_NE(nullptr, toy);
     toy->playAnimation(toyAnimations(), "raise", 0, 1, 0, false);

@@ -168,6 +168,8 @@ TEST_F(KXSpriteTest, AddingASuffixTheNameHasLoadsNothing) {
 }
 
 TEST_F(KXSpriteTest, SpriteFrameReloadsByItsNameKeepingTheLook) {
+    expectLog("no sprite from a null sprite frame");
+    expectLog("KXSprite: no sprite frame \"no such frame\", not loaded");
     ASSERT_TRUE(pl::SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
     KXSprite* sprite = KXSprite::createWithSpriteFrameName("green.png");
     ASSERT_NE(sprite, nullptr);
@@ -192,6 +194,7 @@ TEST_F(KXSpriteTest, SpriteFrameReloadsByItsNameKeepingTheLook) {
 }
 
 TEST_F(KXSpriteTest, MissingFileGivesNoSprite) {
+    expectLog("no texture: file \"missing.png\" not found");
     EXPECT_EQ(KXSprite::create("missing.png", true), nullptr);
     EXPECT_EQ(KXSprite::createWithSpriteFrameName("no frame"), nullptr);
     EXPECT_EQ(KXSprite::createWithSpriteFrame(nullptr), nullptr);

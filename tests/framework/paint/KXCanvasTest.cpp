@@ -44,10 +44,6 @@ std::vector<pl::Vec2> values(const KXPointList& list) {
 
 class KXCanvasTest : public PaintFixture {
 protected:
-    void TearDown() override {
-        KXCanvas::setUseRenderQueueMode(true);
-        PaintFixture::TearDown();
-    }
     KXCanvas* canvasOf(int width, int height) {
         KXCanvas* canvas = KXCanvas::create(float(width), float(height));
         EXPECT_NE(nullptr, canvas);
@@ -243,10 +239,9 @@ TEST_F(KXCanvasTest, SnapshotOfAnotherSizeIsDroppedNotRestored) {
     canvas->setCanvasSize(20, 10);
     square(canvas, {10, 5}, 2, RED);
     ImagePtr now = picture(canvas);
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     EXPECT_FALSE(canvas->undo());
     EXPECT_TRUE(pl::LogCapture::contains("undo: dropped a 16x8 snapshot of a 20x10 canvas"));
-    pl::LogCapture::stop();
     EXPECT_EQ(0, canvas->getUndoSize());
     EXPECT_TRUE(sameBytes(*now, *picture(canvas)));
 }
@@ -271,11 +266,10 @@ TEST_F(KXCanvasTest, ReadingIntoAnImageOfAnotherSizeDoesNothing) {
     ImagePtr small(new pl::Image());
     const std::vector<unsigned char> bytes(3 * 3 * 4, 77);
     small->initWithRawData(bytes.data(), 3, 3);
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     EXPECT_FALSE(canvas->readCanvasImage(small.get()));
     EXPECT_FALSE(canvas->readCanvasImage(nullptr));
     EXPECT_TRUE(pl::LogCapture::contains("readCanvasImage: the image is not 8x8"));
-    pl::LogCapture::stop();
     EXPECT_EQ(pl::Color4B(77, 77, 77, 77), small->getPixel(2, 2));
 }
 
@@ -482,10 +476,10 @@ TEST_F(KXCanvasTest, CloneCopiesThePictureWithAnEmptyUndoOfTheSameBound) {
 }
 
 TEST_F(KXCanvasTest, EmptySizeLeavesNoRendersAndDrawsNothing) {
-    pl::LogCapture::start();
+    expectLog("refused a 0x10 render texture");
+    pl::LogCapture::clear();
     KXCanvas* canvas = canvasOf(0, 10);
     EXPECT_TRUE(pl::LogCapture::contains("KXCanvas: no 0x10 render"));
-    pl::LogCapture::stop();
     ASSERT_NE(nullptr, canvas);
     EXPECT_EQ(nullptr, canvas->getRender());
     EXPECT_EQ(nullptr, canvas->getCanvasSprite());

@@ -50,10 +50,6 @@ protected:
         root = pl::Node::create();
         scene()->addChild(root);
     }
-    void TearDown() override {
-        KXUtils::resetServicesForTests();
-        PaintFixture::TearDown();
-    }
 
     // A blue background over the whole window and a red 8 x 8 square centred at (10, 30): it
     // covers pixels x 6..13 and y 26..33 counted from the bottom.
@@ -159,9 +155,13 @@ TEST_F(KXUtilsCaptureTest, FrameSizeCapturesAtTheFrameBufferResolution) {
 }
 
 TEST_F(KXUtilsCaptureTest, EmptyPictureOrNoNodeFailsAndKeepsNoScreenshot) {
+    expectLog("captureScreen: no node or no renderer");
+    expectLog("captureScreenFromRender: no render texture");
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("saveLastScreenShot: no last screenshot");
     buildScene();
     ASSERT_NE(nullptr, KXUtils::captureScreen(root, false));
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     EXPECT_EQ(nullptr, KXUtils::captureScreen(root, pl::Rect(0, 0, 10, 0), false));
     EXPECT_TRUE(pl::LogCapture::contains("captureScreen: cannot capture 10x0 pixels"));
     EXPECT_EQ(nullptr, KXUtils::getLastScreenShotImage());
@@ -174,7 +174,6 @@ TEST_F(KXUtilsCaptureTest, EmptyPictureOrNoNodeFailsAndKeepsNoScreenshot) {
     EXPECT_EQ(nullptr, KXUtils::getLastScreenShotTexture());
     EXPECT_FALSE(
         KXUtils::saveLastScreenShot((writableFolder() + "none.png").c_str(), false, false));
-    pl::LogCapture::stop();
 }
 
 TEST_F(KXUtilsCaptureTest, ReleaseForgetsTheScreenshotAndItsTexture) {
@@ -207,6 +206,7 @@ TEST_F(KXUtilsCaptureTest, FromRenderKeepsThePictureTheRightWayUp) {
 }
 
 TEST_F(KXUtilsCaptureTest, SavingUndoesPremultiplicationOnACopy) {
+    expectLog("shot.png.part: No such file or directory");
     captureHalfTransparent();
     const std::string first = writableFolder() + "first.png";
     const std::string second = writableFolder() + "second.png";
@@ -216,9 +216,8 @@ TEST_F(KXUtilsCaptureTest, SavingUndoesPremultiplicationOnACopy) {
     EXPECT_EQ(pl::Color4B(199, 99, 49, 128), load(first)->getPixel(1, 1));
     EXPECT_EQ(pl::Color4B(100, 50, 25, 128), KXUtils::getLastScreenShotImage()->getPixel(1, 1));
     // The save's own result: a folder that does not exist cannot be written.
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     EXPECT_FALSE(KXUtils::saveLastScreenShot("/nonexistent-folder/shot.png", false, false));
-    pl::LogCapture::stop();
 }
 
 TEST_F(KXUtilsCaptureTest, JpegDropsAlphaAndPngKeepsIt) {
@@ -241,6 +240,7 @@ TEST_F(KXUtilsCaptureTest, JpegDropsAlphaAndPngKeepsIt) {
 }
 
 TEST_F(KXUtilsCaptureTest, TemporaryFolderSaveNamesTheFile) {
+    expectLog("saveLastScreenShot: no last screenshot");
     java.setAnswer(40, writableFolder());
     EXPECT_EQ("", KXUtils::saveLastScreenShot(true, false));
     captureHalfTransparent();
@@ -274,6 +274,7 @@ TEST_F(KXUtilsCaptureTest, FileStandsForTheScreenshot) {
 }
 
 TEST_F(KXUtilsCaptureTest, AlbumSaveNamesByTimeAndTellsTheJavaSide) {
+    expectLog("saveLastScreenShot: no last screenshot");
     setenv("TZ", "UTC", 1);
     tzset();
     pl::Clock::setFixed(1735787045LL * 1000000); // 2025-01-02 03:04:05 UTC
@@ -291,9 +292,8 @@ TEST_F(KXUtilsCaptureTest, AlbumSaveNamesByTimeAndTellsTheJavaSide) {
 
     KXUtils::releaseLastScreenShot();
     java.clearCalls();
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     EXPECT_FALSE(KXUtils::saveLastScreenShotToSystemAlbum(nullptr, false, false));
-    pl::LogCapture::stop();
     ASSERT_EQ(3u, java.calls().size());
     EXPECT_EQ(writableFolder() + "20250102030405.png", java.calls()[1].text);
     unsetenv("TZ");

@@ -36,14 +36,6 @@ struct Click {
 // 240 x 180 frame picture.
 class OVSnapshotLayerTest : public PaintFixture {
 protected:
-    void SetUp() override {
-        PaintFixture::SetUp();
-        OVToolbar::resetKeyStateForTests();
-    }
-    void TearDown() override {
-        OVToolbar::resetKeyStateForTests();
-        PaintFixture::TearDown();
-    }
     void useWindow(int width, int height) {
         ASSERT_TRUE(pl::RenderSystem::initHeadless(width, height));
         pl::Director::getInstance().setDesignResolutionSize({float(width), float(height)});
@@ -207,9 +199,12 @@ TEST_F(OVSnapshotLayerTest, ButtonsHiddenBeforeEntryStayHidden) {
 }
 
 TEST_F(OVSnapshotLayerTest, NoPictureOrNoFrameFailsCleanly) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("captureScreen: cannot capture 1");
+    expectLog("no texture: file \"snapshotBg.png\" not found");
     useWindow(256, 192);
     OVSnapshotLayer* layer = layerWith(0);
-    pl::LogCapture::start();
+    pl::LogCapture::clear();
     layer->show(nullptr, true);
     layer->snapShow("missing.png", false);
     layer->snapShow(background, pl::Rect(0, 0, 10, 0), false, false);
@@ -224,5 +219,4 @@ TEST_F(OVSnapshotLayerTest, NoPictureOrNoFrameFailsCleanly) {
     files.setAssetRoot(writableFolder());
     EXPECT_EQ(nullptr, OVSnapshotLayer::create(nullptr));
     EXPECT_TRUE(pl::LogCapture::contains("OVSnapshotLayer: no frame picture snapshotBg.png"));
-    pl::LogCapture::stop();
 }

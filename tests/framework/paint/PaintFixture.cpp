@@ -16,11 +16,6 @@ void PaintFixture::SetUp() {
     pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/paint", true);
 }
 
-void PaintFixture::TearDown() {
-    KXUtils::releaseLastScreenShot();
-    RenderFixture::TearDown();
-}
-
 std::string PaintFixture::paintFixture(const std::string& name) {
     return std::string(GAME_FIXTURES_DIR) + "/paint/" + name;
 }

@@ -16,7 +16,6 @@ using ImagePtr = std::unique_ptr<pl::Image, ImageDeleter>;
 class PaintFixture : public RenderFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     static std::string paintFixture(const std::string& name);
     static bool sameBytes(const pl::Image& a, const pl::Image& b);

@@ -36,15 +36,6 @@ size_t countLinesWith(const std::string& text) {
 
 class PhysicsLoaderTest : public PlatformFixture {
 protected:
-    void SetUp() override {
-        PlatformFixture::SetUp();
-        loader->reset();
-    }
-    void TearDown() override {
-        loader->reset();
-        PlatformFixture::TearDown();
-    }
-
     // A new dynamic body of the test's world, with the named shape's fixtures as stored.
     b2Body* bodyWith(const std::string& name) {
         b2BodyDef def;
@@ -153,6 +144,13 @@ TEST_F(PhysicsLoaderTest, ReloadReplacesTheBodyOfTheSameName) {
 }
 
 TEST_F(PhysicsLoaderTest, ResetForgetsBodiesButKeepsFixturesAlreadyMade) {
+    expectLog("PhysicsLoader: body rock: polygon of 2 points skipped: needs 3 to 8 points");
+    expectLog("PhysicsLoader: body rock: polygon of 3 points skipped: has no area");
+    expectLog(
+        "PhysicsLoader: body rock: polygon of 4 points skipped: has fewer than 3 distinct points");
+    expectLog("PhysicsLoader: body rock: polygon of 9 points skipped: needs 3 to 8 points");
+    expectLog("PhysicsLoader: addFixturesToBodyWithFilter: no body named water");
+    expectLog("PhysicsLoader: getAnchorPointForShape: no body named water");
     loader->addShapesWithFile(FIXTURES + "water_shape.plist");
     b2Body* made = bodyWith("water");
 
@@ -167,6 +165,7 @@ TEST_F(PhysicsLoaderTest, ResetForgetsBodiesButKeepsFixturesAlreadyMade) {
 }
 
 TEST_F(PhysicsLoaderTest, BadPolygonsAreSkippedWithALogLine) {
+    expectLog("PhysicsLoader: body rock: polygon of 2 points skipped: needs 3 to 8 points");
     loader->addShapesWithFile(FIXTURES + "bad_polygons.plist");
 
     // Of two points, collinear, four points welded into one, nine points, and one good one.
@@ -203,6 +202,8 @@ std::string rockFile(const std::vector<std::vector<b2Vec2>>& polygons) {
 }
 
 TEST_F(PhysicsLoaderTest, NearlyDegeneratePolygonsNeverReachBox2DsAssertions) {
+    allowLog("skipped: has fewer than 3 distinct points");
+    allowLog("skipped: has no area");
     // Points spread along a line over spans from below Box2D's weld distance (0.08 px at ptm
     // 32) to 100 px, pushed off the line by up to `offsets`: slivers, clusters, tiny triangles.
     const float spans[] = {0.01f, 0.08f, 0.1f, 1, 100};
@@ -237,6 +238,9 @@ TEST_F(PhysicsLoaderTest, NearlyDegeneratePolygonsNeverReachBox2DsAssertions) {
 }
 
 TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
+    expectLog("variant.plist refused: ptm_ratio 0 is not a positive number");
+    expectLog("variant.plist refused: ptm_ratio -32 is not a positive number");
+    expectLog("variant.plist refused: ptm_ratio nan is not a positive number");
     loader->addShapesWithFile(FIXTURES + "water_shape.plist");
 
     for (const char* bad : {"0", "-32", "nan"}) {
@@ -253,6 +257,7 @@ TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
 }
 
 TEST_F(PhysicsLoaderTest, NegativeDensityReadsAsZero) {
+    expectLog("PhysicsLoader: body water: density -1.5 read as 0");
     loader->addShapesWithFile(waterVariant("<real>1.5</real>", "<real>-1.5</real>"));
 
     b2Body* body = bodyWith("water");
@@ -265,6 +270,11 @@ TEST_F(PhysicsLoaderTest, NegativeDensityReadsAsZero) {
 }
 
 TEST_F(PhysicsLoaderTest, MissingPartsOfTheStructureGiveBodiesWithoutFixtures) {
+    expectLog("PhysicsLoader: no_fixtures: no \"fixtures\"");
+    expectLog("PhysicsLoader: not_a_body: no \"body\"");
+    expectLog("PhysicsLoader: parts_missing: no \"polygons\"");
+    expectLog("PhysicsLoader: body parts_missing: circle of radius 0 skipped");
+    expectLog("PhysicsLoader: addFixturesToBodyWithFilter: no body named not_a_body");
     loader->addShapesWithFile(FIXTURES + "partial_structure.plist");
 
     for (const char* name : {"no_fixtures", "not_a_body", "parts_missing"}) {
@@ -281,6 +291,10 @@ TEST_F(PhysicsLoaderTest, MissingPartsOfTheStructureGiveBodiesWithoutFixtures) {
 }
 
 TEST_F(PhysicsLoaderTest, UnreadableFileAndNullBodyAddNothing) {
+    expectLog("PhysicsLoader: no Box2D body to add fixtures to");
+    expectLog("cannot read");
+    expectLog("missing.plist is not a shape file");
+    expectLog("PhysicsLoader: addFixturesToBodyWithFilter: no body named water");
     loader->addShapesWithFile(FIXTURES + "missing.plist");
     EXPECT_TRUE(fixturesOf(bodyWith("water")).empty());
 

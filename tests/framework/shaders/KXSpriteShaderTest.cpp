@@ -190,6 +190,7 @@ TEST_F(KXSpriteShaderTest, HslBlendsShowThePlainTextureWhereTheMaskIsTransparent
 }
 
 TEST_F(KXSpriteShaderTest, MaskBlendWithoutAMaskTextureStillDraws) {
+    expectLog("no texture: file \"missing.png\" not found");
     auto* sprite = shaderSprite<KXSpriteShaderHue>(solidTexture(8, 8, kBase));
     sprite->setMaskTexture(pl::TextureCache::getInstance().addImage("missing.png"));
     EXPECT_EQ(sprite->getMaskTexture(), nullptr);
@@ -278,6 +279,7 @@ TEST_F(KXSpriteShaderTest, OneProgramPerName) {
 }
 
 TEST_F(KXSpriteShaderTest, ProgramThatDoesNotCompileIsNeitherCachedNorReturned) {
+    expectLog("GL program failed: fragment");
     EXPECT_EQ(KXSpriteShader::addShader("broken", "void main() { not glsl }"), nullptr);
     EXPECT_EQ(KXSpriteShader::getShader("broken"), nullptr);
     EXPECT_TRUE(logged("broken"));

@@ -19,6 +19,7 @@ const Vec2 HOME(30, 0);
 class KXSkeletonPlayback : public KXSkeletonFixture {};
 
 TEST_F(KXSkeletonPlayback, BaseNameCreationGoesThroughTheCacheAndIgnoresTheScale) {
+    expectLog("atlas: cannot read");
     std::string base = fixture("kid");
     KXSkeletonAnimation* node = KXSkeletonAnimation::createWithFile(base.c_str(), 0.5f);
     ASSERT_NE(node, nullptr);
@@ -35,6 +36,7 @@ TEST_F(KXSkeletonPlayback, BaseNameCreationGoesThroughTheCacheAndIgnoresTheScale
 }
 
 TEST_F(KXSkeletonPlayback, PlaysQueuesAndReportsCompletion) {
+    expectLog("animation state: no animation \"none\"");
     KXSkeletonAnimation* node = addKid(HOME);
     pl::TrackEntry* jump = node->playAnimation("jump", false, 0);
     ASSERT_NE(jump, nullptr);
@@ -57,6 +59,7 @@ TEST_F(KXSkeletonPlayback, PlaysQueuesAndReportsCompletion) {
 }
 
 TEST_F(KXSkeletonPlayback, ReversePlayStartsJustBeforeTheEndAndRunsBackwards) {
+    expectLog("animation state: no animation \"none\"");
     KXSkeletonAnimation* node = addKid(HOME);
     pl::TrackEntry* entry = node->playAnimationReverse("jump", false);
     ASSERT_NE(entry, nullptr);

@@ -63,6 +63,7 @@ TEST_F(KXSkeletonDataAsync, PairIsCachedWithItsPagesBeforeTheCallbackNamesBothFi
 }
 
 TEST_F(KXSkeletonDataAsync, FailedLoadStillCallsBackAndAnEmptyCallbackIsSkipped) {
+    expectLog("atlas: cannot read missing/kid.atlas");
     KXSkeletonDataCache* cache = KXSkeletonDataCache::getInstance();
     cache->addSkeletonDataAsync("missing/kid.json", "missing/kid.atlas", nullptr, recorder());
     cache->addSkeletonDataAsync("kxskeleton/kid.json", "kxskeleton/kid.atlas", nullptr, nullptr);

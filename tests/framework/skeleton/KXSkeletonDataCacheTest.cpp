@@ -40,6 +40,7 @@ TEST_F(KXSkeletonDataCacheTest, SecondAddReturnsTheSameDataWhateverTheAtlasPath)
 }
 
 TEST_F(KXSkeletonDataCacheTest, RemovingUnusedDataKeepsWhatNodesHoldAndLaterAddsReadAgain) {
+    expectLog("skeleton json: cannot read skeleton file");
     std::string used = copyPair("used"), unused = copyPair("unused");
     std::string atlas = writableFolder() + "pairs/kid.atlas";
     KXSkeletonData* held = cache().addSkeletonData((used + ".json").c_str(), atlas.c_str());
@@ -84,6 +85,9 @@ struct FailedLoad {
 };
 
 TEST_F(KXSkeletonDataCacheTest, FailedLoadsLogTheirLinesAndCacheNothing) {
+    expectLog("atlas: cannot read");
+    expectLog(
+        "skeleton json: invalid JSON: Missing a closing quotation mark in string. at offset 300");
     std::string broken = fixture("broken.json"), missing = fixture("missing.atlas");
     const FailedLoad cases[] = {
         {"missing atlas",
@@ -138,6 +142,9 @@ TEST_F(KXSkeletonDataCacheTest, TwoThreadsAddingOnePairShareOneEntry) {
 }
 
 TEST_F(KXSkeletonDataCacheTest, AWorkerWithoutTheCachedPageImageFailsWithoutMakingATexture) {
+    expectLog("kid.png\": not cached and off the GL thread");
+    expectLog("atlas: no texture for page");
+    expectLog("atlas: cannot load page texture");
     KXSkeletonData* result = nullptr;
     std::thread worker(
         [&] { result = cache().addSkeletonData(kidJson().c_str(), kidAtlas().c_str()); });

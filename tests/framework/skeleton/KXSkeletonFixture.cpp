@@ -15,14 +15,6 @@ void KXSkeletonFixture::SetUp() {
     scene()->setContentSize(director.getWinSize());
 }
 
-void KXSkeletonFixture::TearDown() {
-    pl::Director::getInstance().reset();
-    cache().removeAllSkeletonData();
-    pl::RenderSystem::getRenderer()->clearQueue();
-    pl::TextureCache::getInstance().removeAllTextures();
-    PlatformFixture::TearDown();
-}
-
 std::string KXSkeletonFixture::fixture(const std::string& name) {
     return std::string(GAME_FIXTURES_DIR) + "/kxskeleton/" + name;
 }

@@ -13,13 +13,12 @@ class Texture2D;
 
 // The platform fixture with headless GL, a 100 x 100 frame in design units equal to pixels, and
 // the skeleton fixture pair "kid" (page kid.png: body red, hand green, hand-blue blue, cape white,
-// flat grey). The skeleton data cache and the texture cache are emptied after each test.
+// flat grey).
 class KXSkeletonFixture : public PlatformFixture {
 protected:
     static constexpr int FRAME = 100;
 
     void SetUp() override;
-    void TearDown() override;
 
     static std::string fixture(const std::string& name);
     static std::string kidJson() { return fixture("kid.json"); }

@@ -165,6 +165,7 @@ TEST_F(KXSkeletonSlots, ABoundNodeWithoutParentWaitsForOne) {
 }
 
 TEST_F(KXSkeletonSlots, SkinsSetAndClearByName) {
+    expectLog("skeleton: no skin \"none\"");
     KXSkeletonAnimation* kid = addKid(HOME);
     auto handRegion = [kid] {
         auto* region =

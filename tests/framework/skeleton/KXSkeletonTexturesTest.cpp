@@ -40,14 +40,6 @@ protected:
     static pl::Texture2D* loaded(const std::string& name) {
         return pl::TextureCache::getInstance().addImage(fixture(name));
     }
-    bool logged(const std::string& part) const {
-        for (const std::string& line : frameworkLog()) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
     KXSkeletonAnimation* kid = nullptr;
 };
 
@@ -97,6 +89,7 @@ TEST_F(KXSkeletonTextures, ASecondSlotTextureReleasesTheFirst) {
 }
 
 TEST_F(KXSkeletonTextures, AMissingImageChangesNothing) {
+    expectLog("none.png\" not found");
     kid->setSlotTexture("body", fixture("none.png").c_str(), "RGBA8888", false);
     EXPECT_EQ(shown("body")->getName(), "body");
     kid->setSlotTexture("body", loaded("patch.png"), false);
@@ -172,6 +165,7 @@ TEST_F(KXSkeletonTextures, AttachmentPixelsGoIntoTheSharedPage) {
 }
 
 TEST_F(KXSkeletonTextures, AttachmentPixelsThatDoNotFitAreRefused) {
+    expectLog("no image file \"");
     pl::Texture2D* page = loaded("kid.png");
     auto* raw = new pl::Image();
     std::vector<unsigned char> bytes(16 * 16 * 4, 255);

@@ -252,6 +252,7 @@ TEST_F(KXUtilsFixture, PermissionListsAsText) {
 }
 
 TEST_F(KXUtilsFixture, MissingJavaMethodStillTakesTheCallback) {
+    expectLog("KXUtils not found");
     inProcessJava().setClassMissing(true);
     std::vector<std::string> seen;
     pendingCallback(seen);

@@ -456,6 +456,8 @@ TEST_F(KXUtilsGeometry, SegmentPointsLieOnTheCurve) {
 }
 
 TEST_F(KXUtilsGeometry, SegmentWithBrokenCoordinatesGetsNoPoints) {
+    expectLog("long at spacing 10: no points");
+    expectLog("curve segment inf long at spacing 1: no points");
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<pl::Vec2> out;
     KXUtils::getPointVector(out, {0, 0}, {0, 0}, {0, 0}, {inf, 0}, 10, 8);
@@ -562,6 +564,17 @@ TEST_F(KXUtilsGeometry, PathListsKeepTheirMovesAlive) {
 }
 
 TEST_F(KXUtilsGeometry, BadIndicesAreLeftOutAndCurvesWithMalformedNodesSkipped) {
+    expectLog("path paths/broken.plist: curve 1 uses node 2, which is not {x,y}|{x,y}|{x,y}; curve "
+              "skipped");
+    expectLog("path paths/broken.plist: curve 2 names node 7 of 6; left out");
+    expectLog("path paths/broken.plist: curve 3 uses node 3, which is not {x,y}|{x,y}|{x,y}; curve "
+              "skipped");
+    expectLog("path paths/broken.plist: curve 4 names node -1 of 6; left out");
+    expectLog("path paths/broken.plist: curve 5 uses node 4, which is not {x,y}|{x,y}|{x,y}; curve "
+              "skipped");
+    expectLog("path paths/broken.plist: curve 6 uses node 5, which is not {x,y}|{x,y}|{x,y}; curve "
+              "skipped");
+    expectLog("path paths/broken.plist: curve 7 names node 9 of 6; left out");
     auto curves = KXUtils::preReadBezierPlist("paths/broken.plist");
     const KXBezierNode n0{{0, 0}, {0, 0}, {10, 0}};
     const KXBezierNode n1{{30, 0}, {20, 0}, {30, 0}};
@@ -584,6 +597,12 @@ TEST_F(KXUtilsGeometry, BadIndicesAreLeftOutAndCurvesWithMalformedNodesSkipped) 
 }
 
 TEST_F(KXUtilsGeometry, UnreadablePathFilesGiveNoCurves) {
+    expectLog("cannot read paths/missing.plist");
+    expectLog("path paths/missing.plist is not a dictionary: no curves");
+    expectLog("path paths/no_curves.plist lacks \"points\" or \"curves\": no curves");
+    expectLog("path paths/not_a_dictionary.plist is not a dictionary: no curves");
+    expectLog("path file without a name");
+    expectLog("path paths/straight.plist: the move duration is not a number");
     for (const char* file : {"paths/missing.plist", "paths/no_curves.plist",
                              "paths/not_a_dictionary.plist", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(file ? file : "null");

@@ -1,7 +1,6 @@
 #include "tests/framework/utils/KXUtilsJavaSides.h"
 
 #include "framework/utils/KXUtils.h"
-#include "platform/audio/AudioPlayer.h"
 #include "platform/base/Value.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -167,18 +166,9 @@ void KXUtilsFixture::SetUp() {
     PlatformFixture::SetUp();
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     pl::FileUtils::getInstance().setAssetRoot(GAME_FIXTURES_DIR);
-    auto& player = pl::AudioPlayer::getInstance();
-    player.stopAllExcept(-1);
-    player.uncacheAll();
-    player.setAllVolumeValue(1);
     java = std::make_unique<pl::InProcessJavaSide>();
     java->install();
     KXUtils::resetServicesForTests();
-}
-
-void KXUtilsFixture::TearDown() {
-    java.reset();
-    PlatformFixture::TearDown();
 }
 
 void KXUtilsFixture::listenTo(const std::vector<std::string>& names) {

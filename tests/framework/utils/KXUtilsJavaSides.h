@@ -34,12 +34,11 @@ std::unique_ptr<JavaSide> makeJavaSide(JavaSideKind kind, std::string& skip);
 
 std::string javaSideName(JavaSideKind kind);
 
-// The platform as the host sets it up, plus the bridge's state of a fresh process and a clean
-// audio player over the test fixtures folder.
+// The platform as the host sets it up over the test fixtures folder, with an in-process Java side
+// and the bridge's native handler installed.
 class KXUtilsFixture : public PlatformFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The in-process Java side that each test starts with as the bridge's Java VM.
     pl::InProcessJavaSide& inProcessJava() { return *java; }

@@ -55,6 +55,8 @@ TEST_F(KXUtilsNodeTree, ResumeLeavesANodeOffTheStagePausedUntilItEnters) {
 }
 
 TEST_F(KXUtilsNodeTree, NullNodesArePassedOver) {
+    expectLog("playParticle: no parent or file for \"");
+    expectLog("playParticle: no parent or file for \"\"");
     KXUtils::pauseNodeTree(nullptr);
     KXUtils::resumeNodeTree(nullptr);
     EXPECT_EQ(KXUtils::playParticle(particleFile().c_str(), nullptr, 0, false, false, {}, 1, 0),
@@ -112,6 +114,8 @@ TEST_F(KXUtilsNodeTree, AutoRemovedParticleLeavesItsParentOnceFinished) {
 }
 
 TEST_F(KXUtilsNodeTree, ParticleFileThatDoesNotLoadGivesNullAndALogLine) {
+    expectLog("no particle system from \"missing.plist\"");
+    expectLog("playParticle: cannot load \"missing.plist\"");
     EXPECT_EQ(KXUtils::playParticle("missing.plist", scene(), 0, true, true, {}, 1, 0), nullptr);
     ASSERT_FALSE(frameworkLog().empty());
     EXPECT_NE(frameworkLog().back().find("missing.plist"), std::string::npos);

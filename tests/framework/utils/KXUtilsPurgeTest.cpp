@@ -16,10 +16,6 @@ protected:
         KXUtilsFixture::SetUp();
         ASSERT_TRUE(pl::RenderSystem::initHeadless(8, 8));
     }
-    void TearDown() override {
-        pl::TextureCache::getInstance().removeAllTextures();
-        KXUtilsFixture::TearDown();
-    }
 
     static pl::Texture2D* cachedTexture(const char* key) {
         std::vector<unsigned char> pixels(4 * 4 * 4, 255);

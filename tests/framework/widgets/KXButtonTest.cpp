@@ -64,6 +64,7 @@ TEST_F(KXButtonTest, NewButtonsTakeTheClassDefaults) {
 }
 
 TEST_F(KXButtonTest, MissingImageGivesNoButton) {
+    expectLog("no texture: file \"missing.png\" not found");
     EXPECT_EQ(KXButton::create("missing.png"), nullptr);
 }
 
@@ -214,6 +215,7 @@ TEST_F(KXButtonTest, TitleShowsOnlyWithAText) {
 }
 
 TEST_F(KXButtonTest, TitleFromAMissingFontLeavesNoLabelUntilAPlainOne) {
+    expectLog("no font \"missing.ttf\" at size 20");
     KXButton* b = KXButton::create("button.png");
     b->setTitle("Go", "missing.ttf", 20, pl::Color3B(255, 0, 0));
     EXPECT_EQ(b->getTitleControl(), nullptr);

@@ -14,6 +14,7 @@ namespace {
 using KXScrollItemTest = KXNodesFixture;
 
 TEST_F(KXScrollItemTest, PicturesBecomeSpritesInSlotsOfTheirScaledSize) {
+    expectLog("KXScrollItem: no node for the item");
     KXRefList<KXScrollItem> items =
         KXScrollItem::create({"dot.png", "missing.png", "dot_sel.png"}, 4, 5, 2);
     ASSERT_EQ(items.size(), 2u);

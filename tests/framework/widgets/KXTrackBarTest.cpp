@@ -95,6 +95,8 @@ TEST_F(KXTrackBarTest, NewPicturesDropTheShownSelectionButKeepTheIndex) {
 }
 
 TEST_F(KXTrackBarTest, MissingPicturesGiveNoDotsOrNoSelection) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("KXTrackBar: no dot picture \"missing.png\"");
     KXTrackBar* none = bar(nullptr);
     none->setCount(4);
     EXPECT_EQ(none->getChildrenCount(), 0u);

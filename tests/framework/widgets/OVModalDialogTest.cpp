@@ -399,6 +399,7 @@ TEST_F(OVModalDialogTest, TheMaskFadesToItsOpacityOverItsDuration) {
 }
 
 TEST_F(OVModalDialogTest, CreateRefusesANullContentAndAdoptsAParentedOne) {
+    expectLog("modal dialog: no content node");
     EXPECT_EQ(OVModalDialog::create(nullptr, false), nullptr);
     bool logged = false;
     for (const pl::LogEntry& line : pl::LogCapture::entries()) {

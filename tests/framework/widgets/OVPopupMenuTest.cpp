@@ -112,6 +112,8 @@ TEST_F(OVPopupMenuTest, FixedButtonsKeepASlotOfTheirOwnWhileClosed) {
 }
 
 TEST_F(OVPopupMenuTest, ATapOnTheMainButtonTogglesTheMenuAndReportsOneClick) {
+    expectLog("no texture: file \"menu_s.png\" not found");
+    expectLog("KXSprite: cannot load \"menu_s.png\", not loaded");
     makePopup(pl::Vec2(10, 10), {1}, {});
     tap(pl::Vec2(10, 10));
     EXPECT_TRUE(popup->isOpened());
@@ -182,6 +184,8 @@ TEST_F(OVPopupMenuTest, RemoveItemFoldsAnOpenMenuFirst) {
 }
 
 TEST_F(OVPopupMenuTest, AMenuEnteringASceneAgainComesBackClosed) {
+    expectLog("no texture: file \"menu_s.png\" not found");
+    expectLog("KXSprite: cannot load \"menu_s.png\", not loaded");
     makePopup(pl::Vec2(10, 10), {1}, {});
     popup->openMenu(false);
     seconds(0.3f);
@@ -216,6 +220,10 @@ TEST_F(OVPopupMenuTest, ListsSetFromTagsAreLaidOutClosedAtOnce) {
 }
 
 TEST_F(OVPopupMenuTest, AButtonWithAMissingPictureIsNotListed) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("toolbar button 77: no picture missing.png");
+    expectLog("toolbar button 1: no picture missing.png");
+    expectLog("toolbar button 2: no picture missing.png");
     popup = OVPopupMenu::create(nullptr);
     EXPECT_EQ(popup->setMainButton("missing.png", 0, 0, 77, 1, "_", "s", 0, 0), nullptr);
     EXPECT_EQ(popup->getMainButtonTag(), MAIN);

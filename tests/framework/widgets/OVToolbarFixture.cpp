@@ -17,12 +17,6 @@ void OVToolbarFixture::SetUp() {
     java = std::make_unique<pl::InProcessJavaSide>();
     java->install();
     KXUtils::resetServicesForTests();
-    OVToolbar::resetKeyStateForTests();
-}
-
-void OVToolbarFixture::TearDown() {
-    java.reset();
-    KXNodesFixture::TearDown();
 }
 
 void OVToolbarFixture::pressKey(int keyCode) {

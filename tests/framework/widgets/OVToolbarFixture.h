@@ -10,11 +10,10 @@
 // Headless GL for the toolbars' buttons (a window of 64 x 48 design units), the toolbar
 // pictures of tests/fixtures/toolbar on the search path ("menu.png" 10 x 10 with
 // "menu_opened.png" 8 x 8, "item.png" 8 x 8, the default music pictures 4 x 4 on and 6 x 6
-// off), an in-process Java side, and the key state and services of a fresh process.
+// off) and an in-process Java side.
 class OVToolbarFixture : public KXNodesFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // A press and release of the key, as the device sends them.
     static void pressKey(int keyCode);

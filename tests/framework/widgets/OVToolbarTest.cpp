@@ -158,6 +158,7 @@ TEST_F(OVToolbarTest, ABackKeyToolbarOnlyCallsItsCallback) {
 }
 
 TEST_F(OVToolbarTest, AButtonWithAMissingPictureIsNotAdded) {
+    expectLog("no texture: file \"missing.png\" not found");
     OVToolbar* bar = addToolbar("bar", false);
     EXPECT_EQ(bar->addButton("missing.png", 0, 0, 5, 1, "_", "s", 0, 0), nullptr);
     EXPECT_EQ(bar->addButton(nullptr, 0, 0, 5, 1, "_", "s", 0, 0), nullptr);
@@ -166,6 +167,10 @@ TEST_F(OVToolbarTest, AButtonWithAMissingPictureIsNotAdded) {
 }
 
 TEST_F(OVToolbarTest, TheMusicButtonFollowsTheMuteSwitch) {
+    expectLog("no texture: file \"button/music_def_s.png\" not found");
+    expectLog("KXSprite: cannot load \"button/music_def_s.png\", not loaded");
+    expectLog("no texture: file \"button/music_def.png\" not found");
+    expectLog("KXSprite: cannot load \"button/music_def.png\", not loaded");
     KXUtils::setIsBGMusicMute(false);
     KXUtils::setIsEffectMute(false);
     OVToolbar* bar = OVToolbar::create([this](pl::Node* node, KXTouchEvent*) {

@@ -429,6 +429,7 @@ TEST_F(ActionsTest, FinishedAndStoppedActionsAreReleased) {
 }
 
 TEST_F(ActionsTest, RunningARunningActionAgainIsRefused) {
+    expectLog("is already running");
     Action* move = MoveBy::create(1, Vec2(60, 0));
     Node* other = Node::create();
     scene()->addChild(other);

@@ -149,6 +149,7 @@ TEST_F(TouchDispatch, SwallowedTouchesDoNotReachAllAtOnceListeners) {
 }
 
 TEST_F(TouchDispatch, ListenersChangedDuringADispatchTakeEffectAsDocumented) {
+    expectLog("addEventListenerWithFixedPriority: the listener is registered already");
     auto* late = oneByOne("late", true, false);
     auto* doomed = oneByOne("doomed", true, false);
     auto* changer = oneByOne("changer", true, false);

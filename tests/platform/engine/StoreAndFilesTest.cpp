@@ -57,6 +57,8 @@ TEST_F(Store, ACrashBeforeTheRenameKeepsTheOldFile) {
 }
 
 TEST_F(Store, ADamagedFileIsSetAsideAndTheGameStartsEmpty) {
+    expectLog("malformed property list");
+    expectLog("UserDefault.xml.damaged-1700000000000; starting empty");
     writeFile(store().getFilePath(), "this is not a property list");
     store().reload();
     EXPECT_EQ(store().getIntegerForKey("stars", -1), -1);
@@ -134,6 +136,8 @@ TEST_F(Files, RenameMovesAFileAndReplacesOneOfTheNewName) {
 }
 
 TEST_F(Files, AFailedRenameSaysSoAndChangesNothing) {
+    expectLog("kept.jpg: No such file or directory");
+    expectLog("busy: Is a directory");
     std::string folder = FileUtils::getInstance().getWritablePath();
     std::ofstream(folder + "kept.jpg") << "kept";
     std::filesystem::create_directories(folder + "busy/inside");

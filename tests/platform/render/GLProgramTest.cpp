@@ -50,6 +50,8 @@ TEST_F(GLProgramTest, StandardProgramsAreLinkedWithFixedAttributes) {
 }
 
 TEST_F(GLProgramTest, CompileFailureIsLoggedAndTheProgramStillReturned) {
+    expectLog("GL program failed: fragment");
+    expectLog("no program without both shader texts");
     pl::LogCapture::clear();
     pl::GLProgram* broken = pl::GLProgram::createWithByteArrays(
         pl::GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT, "void main() { not glsl }");

@@ -54,6 +54,13 @@ TEST_F(ImageTest, PngDecodesPremultipliedByDefault) {
 }
 
 TEST_F(ImageTest, BadFilesGiveFalseAndALogLine) {
+    expectLog("image data is neither PNG nor JPEG");
+    expectLog("no image file \"missing.png\"");
+    expectLog("cannot decode the image \"not_an_image.png\"");
+    expectLog("PNG: read beyond end of data");
+    expectLog("cannot decode the image \"truncated.png\"");
+    expectLog("refused raw image data of 2x2");
+    expectLog("refused raw image data of 0x1");
     for (const char* name : {"missing.png", "not_an_image.png", "truncated.png"}) {
         pl::LogCapture::clear();
         EXPECT_FALSE(loaded(name, true)) << name;
@@ -121,6 +128,9 @@ TEST_F(ImageTest, JpegSaveDropsAlphaAndDecodesBack) {
 }
 
 TEST_F(ImageTest, SaveRefusesUnknownExtensionsAndEmptyImages) {
+    expectLog("picture.bmp: not .png or .jpg");
+    expectLog("cannot save an empty image to");
+    expectLog("x.png.part: No such file or directory");
     ImagePtr image = loaded("quad_2x2.png", false);
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->saveToFile(writableFolder() + "picture.bmp"));

@@ -143,6 +143,9 @@ TEST_F(LabelTest, SystemFontsMapToInstalledFacesAndChineseGetsTheCjkFace) {
 }
 
 TEST_F(LabelTest, MissingFontGivesNullAndALogLine) {
+    expectLog("no font \"fonts/none.ttf\" at size 12");
+    expectLog("quad_2x2.png\" is not a font FreeType can read");
+    expectLog("no bitmap font \"fonts/none.fnt\"");
     EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", "fonts/none.ttf", 12));
     EXPECT_TRUE(pl::LogCapture::contains("no font \"fonts/none.ttf\" at size 12"));
     EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", fixture("quad_2x2.png"), 12));
@@ -163,6 +166,7 @@ TEST_F(LabelTest, BitmapFontCopiesGlyphsFromItsPage) {
 }
 
 TEST_F(LabelTest, OutlandishSizesAreRefusedOrCut) {
+    expectLog("DejaVuSans.ttf\" at size 0");
     EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", LATIN, 1e9f));
     EXPECT_EQ(nullptr, pl::Label::createWithTTF("x", LATIN, std::nanf("")));
     pl::Label* label = pl::Label::createWithTTF("x", LATIN, 12, pl::Size(1e12f, 8));

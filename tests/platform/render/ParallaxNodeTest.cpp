@@ -3,13 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/ParallaxNode.h"
 
-class ParallaxNodeTest : public PlatformFixture {
-protected:
-    void TearDown() override {
-        pl::ParallaxNode::setVisitOffset(pl::Vec2::ZERO);
-        PlatformFixture::TearDown();
-    }
-};
+using ParallaxNodeTest = PlatformFixture;
 
 TEST_F(ParallaxNodeTest, ChildrenMoveAtTheirRatioOfTheAbsolutePositionPlusTheVisitOffset) {
     pl::Node* holder = pl::Node::create();

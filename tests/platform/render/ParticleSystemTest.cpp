@@ -175,6 +175,9 @@ TEST_F(ParticleSystemTest, MissingKeysTakeTheDefaults) {
 }
 
 TEST_F(ParticleSystemTest, MissingFileOrBrokenTextureGivesNullAndALogLine) {
+    expectLog("digits.fnt\"");
+    expectLog("malformed property list");
+    expectLog("image data is neither PNG nor JPEG");
     EXPECT_EQ(nullptr, pl::ParticleSystem::create("particles/none.plist"));
     EXPECT_TRUE(pl::LogCapture::contains("no particle system from \"particles/none.plist\""));
     EXPECT_EQ(nullptr, pl::ParticleSystem::create(nodesFixture("digits.fnt")));

@@ -59,6 +59,7 @@ protected:
 };
 
 TEST_F(RenderTextureTest, ZeroOrNegativeSizesAreRefused) {
+    expectLog("refused a 10x-1 render texture");
     pl::LogCapture::clear();
     EXPECT_EQ(nullptr, pl::RenderTexture::create(0, 10));
     EXPECT_EQ(nullptr, pl::RenderTexture::create(10, -1));
@@ -66,6 +67,7 @@ TEST_F(RenderTextureTest, ZeroOrNegativeSizesAreRefused) {
 }
 
 TEST_F(RenderTextureTest, ReadBackRowsComeBottomFirstOrFlippedTopFirst) {
+    expectLog("render texture: read-back image does not fit 16x8");
     pl::RenderTexture* texture = target();
     // Covers pixels x 6..9, y 4..7 of the texture: red at y 6 and 7, blue at 4 and 5.
     drawInto(texture, stamp({8, 6}));
@@ -93,6 +95,7 @@ TEST_F(RenderTextureTest, ReadBackRowsComeBottomFirstOrFlippedTopFirst) {
 }
 
 TEST_F(RenderTextureTest, ReplacingTheTextureRestoresThePictureByteForByte) {
+    expectLog("render texture: replacement image does not fit 16x8");
     pl::RenderTexture* texture = target();
     drawInto(texture, stamp({4, 4}, pl::BlendFunc::ALPHA_PREMULTIPLIED));
     renderer()->render();
@@ -341,6 +344,7 @@ TEST_F(RenderTextureSave, AJpegNameWritesAJpegPicture) {
 }
 
 TEST_F(RenderTextureSave, AFailedWriteSaysSoAndLeavesTheOldFile) {
+    expectLog("corn.png.part: Is a directory");
     pl::RenderTexture* texture = painted();
     texture->setUseRenderQueue(false);
     ASSERT_TRUE(texture->saveToFile("corn.png"));
@@ -358,6 +362,12 @@ TEST_F(RenderTextureSave, AFailedWriteSaysSoAndLeavesTheOldFile) {
 }
 
 TEST_F(RenderTextureSave, NamesOutsideTheWritableFolderOrOfOtherKindsAreRefused) {
+    expectLog("render texture: cannot save as \"\": not a .png or .jpg name");
+    expectLog("render texture: cannot save as \"../cookie.png\": not a .png or .jpg name");
+    expectLog("render texture: cannot save as \"photos/cookie.png\": not a .png or .jpg name");
+    expectLog("cookie.png\": not a .png or .jpg name");
+    expectLog("render texture: cannot save as \"cookie.bmp\": not a .png or .jpg name");
+    expectLog("render texture: cannot save as \"cookie\": not a .png or .jpg name");
     pl::RenderTexture* texture = painted();
     renderer()->render();
     for (const char* name :

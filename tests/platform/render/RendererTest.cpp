@@ -88,6 +88,7 @@ TEST_F(RendererTest, CustomCommandsRunInGlobalZOrderStableWithinOneZ) {
 }
 
 TEST_F(RendererTest, RenderNowKeepsAnOpenGroupOpen) {
+    expectLog("a render group ended that was never begun");
     std::vector<std::string> order;
     auto record = [&order](const char* name) { return [&order, name] { order.push_back(name); }; };
     renderer()->beginGroup(0, record("begin"), record("end"));

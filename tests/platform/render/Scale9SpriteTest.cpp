@@ -136,6 +136,7 @@ TEST_F(Scale9SpriteTest, ColourOpacityAndGreyTintThePicture) {
 }
 
 TEST_F(Scale9SpriteTest, ReloadingAFileKeepsPlacementAndTakesTheNewSize) {
+    expectLog("no texture: file \"none.png\" not found");
     pl::Scale9Sprite* sprite = addStretched();
     sprite->setScale9Enabled(false);
     sprite->setBlendFunc(pl::BlendFunc::ADDITIVE);

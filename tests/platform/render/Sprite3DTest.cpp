@@ -152,6 +152,9 @@ TEST_F(Sprite3DTest, AnimationIsATimedActionMovingTheMeshes) {
 }
 
 TEST_F(Sprite3DTest, MissingModelsAndAnimationsGiveNullAndALogLine) {
+    expectLog("empty.obj\"");
+    expectLog("malformed property list");
+    expectLog("no 3D animation \"\" in \"");
     EXPECT_EQ(nullptr, pl::Sprite3D::create("models/none.obj"));
     EXPECT_TRUE(pl::LogCapture::contains("no 3D model from \"models/none.obj\""));
     EXPECT_EQ(nullptr, pl::Sprite3D::create(GAME_FIXTURES_DIR "/nodes/empty.obj"));

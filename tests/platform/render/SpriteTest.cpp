@@ -206,6 +206,11 @@ TEST_F(SpriteTest, EveryInitFormMakesASprite) {
 }
 
 TEST_F(SpriteTest, MissingFilesAndFramesGiveNullAndALogLine) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("image data is neither PNG nor JPEG");
+    expectLog("cannot decode the image \"");
+    expectLog("no sprite from a null texture");
+    expectLog("no sprite from a null sprite frame");
     EXPECT_EQ(nullptr, pl::Sprite::create("missing.png"));
     EXPECT_EQ(nullptr, pl::Sprite::create("not_an_image.png", pl::Rect(0, 0, 1, 1)));
     EXPECT_EQ(nullptr, pl::Sprite::createWithTexture(nullptr));
@@ -216,6 +221,8 @@ TEST_F(SpriteTest, MissingFilesAndFramesGiveNullAndALogLine) {
 }
 
 TEST_F(SpriteTest, SheetFramesShowTheirPartOfTheTexture) {
+    expectLog("cannot read missing.plist");
+    expectLog("no sprite sheet in \"missing.plist\"");
     auto& frames = pl::SpriteFrameCache::getInstance();
     ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
     ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet_v3.plist"));

@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(Texture2DTest, SubImageRowsCountFromTheTopOfThePicture) {
+    expectLog("sub-image 2x1 at (3, 0) outside a 4x4 texture");
     pl::Texture2D* texture = solidTexture(4, 4, RED);
     const unsigned char green[2 * 1 * 4] = {0, 255, 0, 255, 0, 255, 0, 255};
     // Row 0 is the top row: the block lands in the top-right corner.
@@ -62,6 +63,7 @@ TEST_F(Texture2DTest, NearestFilteringKeepsTexelsSharpAndLinearBlendsThem) {
 }
 
 TEST_F(Texture2DTest, ImagesKeepTheirPremultipliedFlag) {
+    expectLog("no texture from an empty image");
     pl::Image image;
     const unsigned char bytes[4] = {10, 20, 30, 40};
     ASSERT_TRUE(image.initWithRawData(bytes, 1, 1, false));

@@ -41,6 +41,10 @@ TEST_F(TextureCacheTest, SyncLoadIsKeyedByFullPath) {
 }
 
 TEST_F(TextureCacheTest, MissingOrUndecodableFilesGiveNullAndALogLine) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("image data is neither PNG nor JPEG");
+    expectLog("cannot decode the image \"");
+    expectLog("PNG: read beyond end of data");
     for (const char* name : {"missing.png", "not_an_image.png", "truncated.png"}) {
         pl::LogCapture::clear();
         EXPECT_EQ(nullptr, cache().addImage(name)) << name;
@@ -94,6 +98,7 @@ TEST_F(TextureCacheTest, SwitchingOffTwiceOnOneThreadIsRefusedNotADeadlock) {
 }
 
 TEST_F(TextureCacheTest, ImagesUnderKeysCanBeFoundReplacedAndRemoved) {
+    expectLog("no texture: missing image or key");
     pl::Image image;
     const unsigned char bytes[4] = {1, 2, 3, 4};
     ASSERT_TRUE(image.initWithRawData(bytes, 1, 1, true));
@@ -128,6 +133,9 @@ TEST_F(TextureCacheTest, PurgeDropsOnlyTexturesNothingElseHolds) {
 }
 
 TEST_F(TextureCacheTest, AsyncLoadsCompleteOnLaterTicksInAnyOrderWithFailures) {
+    expectLog("no texture: file \"missing.png\" not found");
+    expectLog("image data is neither PNG nor JPEG");
+    expectLog("cannot decode the image \"");
     cache().addImage("sheet.png");
     std::map<std::string, std::string> outcome;
     std::map<std::string, unsigned long long> arrivedOnFrame;
@@ -176,6 +184,7 @@ TEST_F(TextureCacheTest, AsyncLoadsCompleteOnLaterTicksInAnyOrderWithFailures) {
 }
 
 TEST_F(TextureCacheTest, WorkerThreadsLookUpSafelyAndNeverCreateTextures) {
+    expectLog("no texture for \"sheet.png\": not cached and off the GL thread");
     pl::Texture2D* texture = cache().addImage("quad_2x2.png");
     std::atomic<int> found{0};
     std::atomic<int> created{0};
@@ -205,6 +214,7 @@ TEST_F(TextureCacheTest, WorkerThreadsLookUpSafelyAndNeverCreateTextures) {
 }
 
 TEST_F(TextureCacheTest, CancelledAsyncLoadsNeverCallBack) {
+    expectLog("no texture: file \"missing.png\" not found");
     int calls = 0;
     cache().addImageAsync(
         "quad_2x2.png", [&calls](pl::Texture2D*) { ++calls; }, [&calls] { ++calls; });

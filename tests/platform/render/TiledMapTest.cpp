@@ -44,6 +44,7 @@ TEST_F(TiledMapTest, LayersReadEveryEncodingAndDrawTheirTiles) {
 }
 
 TEST_F(TiledMapTest, MissingOrMalformedMapGivesNullAndALogLine) {
+    expectLog("no tiled map from \"");
     EXPECT_EQ(nullptr, pl::TiledMap::create("maps/none.tmx"));
     EXPECT_TRUE(pl::LogCapture::contains("no tiled map from \"maps/none.tmx\""));
     EXPECT_EQ(nullptr, pl::TiledMap::create(GAME_FIXTURES_DIR "/nodes/cube_anim.plist"));

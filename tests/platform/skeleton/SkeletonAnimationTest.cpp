@@ -67,11 +67,6 @@ protected:
         ASSERT_TRUE(RenderSystem::initHeadless(FRAME, FRAME));
         Director::getInstance().setDesignResolutionSize({float(FRAME), float(FRAME)});
     }
-    void TearDown() override {
-        RenderSystem::getRenderer()->clearQueue();
-        TextureCache::getInstance().removeAllTextures();
-        PlatformFixture::TearDown();
-    }
     Color4B pixel(int x, int y) const {
         unsigned char p[4] = {};
         glBindFramebuffer(GL_FRAMEBUFFER, RenderSystem::getContext()->getScreenFramebuffer());
@@ -158,6 +153,10 @@ TEST_F(SkeletonAnimationTest, BoundingBoxIsTheSkeletonsScaledAndMoved) {
 }
 
 TEST_F(SkeletonAnimationTest, CreationFromFilesFailsSafely) {
+    expectLog("none.atlas: cannot read atlas file");
+    expectLog("skeleton node: no skeleton data");
+    expectLog("skeleton json: cannot read skeleton file");
+    expectLog("none.json: cannot read skeleton file");
     EXPECT_EQ(SkeletonAnimation::createWithData(nullptr), nullptr);
     EXPECT_EQ(SkeletonAnimation::createWithJsonFile(fixture("hero.json"), fixture("none.atlas")),
               nullptr);

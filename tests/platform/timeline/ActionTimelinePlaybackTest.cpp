@@ -202,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Speeds, TimelineSpeed,
                                          SpeedCase{0, 30, 0, false}));
 
 TEST_F(ActionTimelinePlayback, NegativeOrNonNumericSpeedIsRefused) {
+    expectLog("time speed -1 refused");
+    expectLog("time speed nan refused");
+    expectLog("time speed inf refused");
     layout->setTimeSpeed(2);
     for (float bad : {-1.0f, std::nanf(""), INFINITY}) {
         layout->setTimeSpeed(bad);

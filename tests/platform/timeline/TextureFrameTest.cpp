@@ -27,11 +27,6 @@ protected:
         sprite = pl::Sprite::create();
         scene()->addChild(sprite);
     }
-    void TearDown() override {
-        pl::SpriteFrameCache::getInstance().removeSpriteFrames();
-        pl::TextureCache::getInstance().removeAllTextures();
-        TimelineTest::TearDown();
-    }
 
     pl::ActionTimeline* texturesAt(pl::Node* node, const std::string& first,
                                    const std::string& second) {
@@ -60,6 +55,7 @@ TEST_F(TextureFrames, ShowSpriteFramesByNameAndPictureFilesWhole) {
 }
 
 TEST_F(TextureFrames, AMissingPictureLeavesTheSpriteWithALogLine) {
+    expectLog("no texture: file \"no_such_picture.png\" not found");
     pl::ActionTimeline* timeline = texturesAt(sprite, picture, "no_such_picture.png");
     timeline->gotoFrameAndPause(0);
     pl::Texture2D* shown = sprite->getTexture();

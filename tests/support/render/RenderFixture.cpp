@@ -26,14 +26,6 @@ void RenderFixture::SetUp() {
     pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/render");
 }
 
-void RenderFixture::TearDown() {
-    pl::TextureCache::getInstance().cancelAsyncLoads();
-    renderer()->clearQueue();
-    pl::SpriteFrameCache::getInstance().removeSpriteFrames();
-    pl::TextureCache::getInstance().removeAllTextures();
-    PlatformFixture::TearDown();
-}
-
 pl::Renderer* RenderFixture::renderer() const {
     return pl::RenderSystem::getRenderer();
 }

@@ -23,7 +23,6 @@ protected:
     static constexpr int FRAME_HEIGHT = 48;
 
     void SetUp() override;
-    void TearDown() override;
 
     pl::Renderer* renderer() const;
     // Draws the running scene once, as a frame does.
