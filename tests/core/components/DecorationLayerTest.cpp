@@ -153,6 +153,7 @@ TEST_F(DecorationLayerTest, StickerForAnyWhereLandsOnAnOpaquePixel) {
 }
 
 TEST_F(DecorationLayerTest, BaseWithNothingOpaqueGivesTheMiddleAfterBoundedDraws) {
+    expectLog("randomSpot: no opaque spot found on the base in 200 draws: the middle instead");
     DecorationLayer* layer = DecorationLayer::create(halfBase(0), false, false);
     pl::LogCapture::clear();
     pl::Node* sticker = layer->addDecoration(STICKER, ANYWHERE, true, nullptr);

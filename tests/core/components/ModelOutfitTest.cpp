@@ -190,6 +190,7 @@ TEST_F(ModelOutfitTest, NewHairSkinPutsEveryOtherCategoryOnAgain) {
 }
 
 TEST_F(ModelOutfitTest, PetWithoutTheSlotsIsLeftAsItWas) {
+    expectLog("dressRow: no dress category no_such_category");
     Model* pet = character("fox", false);
     pet->changeDressUp("common_crown", 2, false);
     EXPECT_EQ(pet->getCategorySelectedIndex("common_crown"), 2);
@@ -267,6 +268,9 @@ TEST_F(ModelOutfitTest, SavingReplacesTheWholeFileAndLeavesNothingElse) {
 }
 
 TEST_F(ModelOutfitTest, DamagedOutfitFileGivesTheDefaultOutfit) {
+    expectLog("dress_posy.plist, default outfit instead");
+    expectLog("malformed property list: Error=XML_ERROR_PARSING_TEXT ErrorID=8 (");
+    expectLog("dress_posy.plist");
     const char* damaged[] = {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>common",
                              "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", ""};
     for (const char* text : damaged) {
@@ -287,6 +291,7 @@ TEST_F(ModelOutfitTest, DamagedOutfitFileGivesTheDefaultOutfit) {
 }
 
 TEST_F(ModelOutfitTest, UnknownCategoryInTheFileIsSkipped) {
+    expectLog("dressRow: no dress category made_up");
     std::string path = pl::FileUtils::getInstance().getWritablePath() + "dress_posy.plist";
     pl::ValueMap outfit{
         {"posy_hair", pl::Value(3)}, {"made_up", pl::Value(2)}, {"common_wings", pl::Value(4)}};

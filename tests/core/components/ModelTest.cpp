@@ -90,6 +90,7 @@ TEST_F(ModelTest, CharacterOnAPlaceholderStandsJustBehindIt) {
 }
 
 TEST_F(ModelTest, KeyWithoutCharacterRowMakesNoModel) {
+    expectLog("init: no character row for nobody");
     EXPECT_EQ(Model::create(nullptr, "nobody", false), nullptr);
 }
 
@@ -230,6 +231,8 @@ TEST_F(ModelTest, SpecialAnimationOnlyWhileIdleUnlessForced) {
 }
 
 TEST_F(ModelTest, MissingAnimationKeepsTheIdleGoing) {
+    expectLog("animation state: no animation \"aniNoSuchThing\"");
+    expectLog("playOnceThenIdle: wren has no animation aniNoSuchThing");
     Model* model = character("wren");
     model->playSpecialAnimation("aniNoSuchThing", false);
     run(2);

@@ -69,6 +69,7 @@ TEST_F(MapView, ContentSmallerThanTheViewportIsZoomedToCoverIt) {
 }
 
 TEST_F(MapView, NoContentOrContentOfNoSizeMakesNoView) {
+    expectLog("init: no content to show, or content of no size");
     EXPECT_EQ(HVMapLayer::create({W, H}, nullptr), nullptr);
     EXPECT_EQ(HVMapLayer::create({W, H}, pl::Node::create()), nullptr);
 }

@@ -222,6 +222,7 @@ TEST_F(Pager, AnEndlessStripKeepsItsRingAroundTheViewWhileDraggedAndFlung) {
 }
 
 TEST_F(Pager, AViewOfNoSizeMakesNoStrip) {
+    expectLog("init: a strip of no size");
     EXPECT_EQ(HVScrollLayer::create({0, 100}, {}, true, 0), nullptr);
 }
 

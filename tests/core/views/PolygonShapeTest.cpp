@@ -19,6 +19,10 @@ protected:
     void SetUp() override {
         ViewFixture::SetUp();
         PolygonShape::reset();
+        // The fixture's broken bodies are left out with these lines.
+        expectLog("body \"bare\" has no \"fixtures\"");
+        expectLog("body \"mixed\": a polygon of 9 points left out");
+        expectLog("body \"mixed\": a fixture has no \"polygons\"");
         pl::FileUtils::getInstance().addSearchPath(GAME_FIXTURES_DIR "/core/", true);
         shapes = PolygonShape::getInstance();
         ASSERT_TRUE(shapes->addShapesWithFile("shapes.plist"));
@@ -54,6 +58,8 @@ protected:
 };
 
 TEST_F(Shapes, ReadsEveryPolygonOfEveryFixtureAndLeavesOutWhatItCannotHold) {
+    expectLog("cannot read no_such_shapes.plist");
+    expectLog("addShapesWithFile: no_such_shapes.plist: no \"bodies\"");
     const PolygonDef* square = shapes->getPolygon("square");
     ASSERT_NE(square, nullptr);
     ASSERT_EQ(polygonCount(square), 1);

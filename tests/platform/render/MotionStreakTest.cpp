@@ -105,6 +105,11 @@ TEST_F(MotionStreakTest, AStandingStreakFadesAwayAndShortMovesAddNoPoint) {
 }
 
 TEST_F(MotionStreakTest, AMissingTextureOrNonsenseNumbersMakeNoStreak) {
+    expectLog("refused a motion streak (fade 0.000000, segment 2.000000, stroke 8.000000)");
+    expectLog("refused a motion streak (fade 0.300000, segment -1.000000, stroke 8.000000)");
+    expectLog("refused a motion streak (fade 0.300000, segment 2.000000, stroke 0.000000)");
+    expectLog("refused a motion streak (fade nan, segment 2.000000, stroke 8.000000)");
+    expectLog("no texture: file \"none.png\" not found");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     pl::Texture2D* white = solidTexture(2, 2, pl::Color4B(255, 255, 255, 255));
     struct Case {

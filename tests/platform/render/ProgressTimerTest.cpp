@@ -130,6 +130,9 @@ TEST_F(ProgressTimerTest, TheTimersColourAndOpacityTintThePicture) {
 }
 
 TEST_F(ProgressTimerTest, PercentagesAreHeldWithinTheBarAndNonNumbersIgnored) {
+    expectLog("progress timer: percentage nan ignored");
+    expectLog("progress timer: percentage inf ignored");
+    expectLog("no progress timer without a sprite");
     pl::ProgressTimer* bar = timer({1, 0}, {0, 0});
     struct Case {
         float given;
