@@ -15,6 +15,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteFrame.h"
 #include "platform/render/TextureCache.h"
+#include "tables/ConfigDataTemplate.h"
+#include "tables/SoundTemplate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -534,6 +536,26 @@ bool GameRunner::heard(const std::string& file) const {
         if (played == file || endsWith) {
             return true;
         }
+    }
+    return false;
+}
+
+bool GameRunner::heardSound(const std::string& soundKey) const {
+    const SoundTemplate* row =
+        hasSoundKey(soundKey) ? ConfigDataTemplate<SoundTemplate>::Tem(soundKey) : nullptr;
+    if (!row) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= row->files.size()) {
+        std::size_t end = row->files.find(':', start);
+        if (end == std::string::npos) {
+            end = row->files.size();
+        }
+        if (end > start && heard(row->files.substr(start, end - start))) {
+            return true;
+        }
+        start = end + 1;
     }
     return false;
 }

@@ -53,7 +53,7 @@ struct RunnerOptions {
 //     ASSERT_TRUE(runner.waitForScene(13));     // frames run until the welcome scene shows
 //     ASSERT_TRUE(runner.tap("play"));          // a finger on the node's centre, and off again
 //     runner.wait(1.5);                         // 90 frames at 1/60 s
-//     EXPECT_TRUE(runner.heard("sound/Common_014.mp3"));
+//     EXPECT_TRUE(runner.heardSound("Common:button1"));
 //     runner.screenshot("welcome.png");
 //
 // Time: the process clock is frozen at the start and moves only with the frames (and with the
@@ -164,8 +164,11 @@ public:
     const std::vector<pl::JavaCall>& javaCalls() const { return java.calls(); }
     const std::vector<SoundPlayed>& soundsPlayed() const { return runRecord.sounds(); }
     const std::vector<FileWritten>& filesWritten() const { return runRecord.files(); }
-    // True when a sound or music file of that name (as the game asked for it) started.
+    // True when a sound or music file started whose path is `file` or ends in "/" + `file`
+    // ("sound/Common_014.mp3" or "Common_014.mp3").
     bool heard(const std::string& file) const;
+    // True when one of the files of the sound table's row `soundKey` ("Common:014") started.
+    bool heardSound(const std::string& soundKey) const;
     // The in-process Java side: its recorded calls, and the answers it gives.
     pl::InProcessJavaSide& javaSide() { return java; }
     // The folders the game writes to; each ends with "/".

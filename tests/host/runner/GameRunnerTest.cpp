@@ -164,6 +164,10 @@ TEST_F(GameRunnerTest, ATapRecordsTheSoundTheJavaCallAndTheNextScene) {
     EXPECT_TRUE(game.heard("Common_001.mp3"));
     EXPECT_TRUE(game.heard("sound/Common_001.mp3"));
     EXPECT_FALSE(game.heard("n_001.mp3"));
+    // The sound table's row "Common:006" plays that file.
+    EXPECT_TRUE(game.heardSound("Common:006"));
+    EXPECT_FALSE(game.heardSound("Common:button"));
+    EXPECT_FALSE(game.heardSound("Nothing:1"));
     ASSERT_EQ(game.javaCalls().size(), 1u);
     EXPECT_EQ(game.javaCalls()[0].code, 5);
     EXPECT_EQ(game.javaCalls()[0].text, "red");
