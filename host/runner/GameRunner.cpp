@@ -18,6 +18,7 @@
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -323,10 +324,7 @@ void GameRunner::drag(const pl::Vec2& from, const pl::Vec2& to, double seconds) 
 }
 
 void GameRunner::slide(const pl::Vec2& from, const pl::Vec2& to, double seconds) {
-    int moves = int(std::llround(seconds / frameInterval()));
-    if (moves < 2) {
-        moves = 2;
-    }
+    int moves = std::max(2, int(std::llround(seconds / frameInterval())));
     touchDown(from);
     for (int i = 1; i <= moves; ++i) {
         step();
@@ -334,6 +332,34 @@ void GameRunner::slide(const pl::Vec2& from, const pl::Vec2& to, double seconds)
     }
     step();
     touchUp(to);
+    step();
+}
+
+void GameRunner::pinch(const pl::Vec2& centre, float fromDistance, float toDistance, float degrees,
+                       double seconds) {
+    note(RunEvent::Kind::Step, "pinch at " + point(centre) + " from " + decimal(fromDistance) +
+                                   " to " + decimal(toDistance) + " turning " + decimal(degrees));
+    // Finger 0 sits half the distance to the left of the centre at first, finger 1 opposite it.
+    auto fingers = [&](float progress) {
+        float half = (fromDistance + (toDistance - fromDistance) * progress) / 2;
+        float radians = -degrees * progress * float(M_PI) / 180;
+        pl::Vec2 offset(-half * std::cos(radians), -half * std::sin(radians));
+        return std::vector<std::pair<int, pl::Vec2>>{{0, centre + offset}, {1, centre - offset}};
+    };
+    int moves = std::max(2, int(std::llround(seconds / frameInterval())));
+    auto start = fingers(0);
+    touchDown(start[0].second, 0);
+    touchDown(start[1].second, 1);
+    for (int i = 1; i <= moves; ++i) {
+        step();
+        director().getEventDispatcher()->dispatchTouches(pl::EventTouch::Code::MOVED,
+                                                         fingers(float(i) / float(moves)));
+        collect();
+    }
+    step();
+    auto end = fingers(1);
+    touchUp(end[1].second, 1);
+    touchUp(end[0].second, 0);
     step();
 }
 

@@ -123,6 +123,11 @@ public:
     void tap(const pl::Vec2& at);
     // A finger from one point to the other over `seconds` (a move every frame), then up.
     void drag(const pl::Vec2& from, const pl::Vec2& to, double seconds = 0.5);
+    // Two fingers about `centre`, one each side, from `fromDistance` apart to `toDistance` apart
+    // while the pair turns by `degrees` (clockwise, as node rotations count), over `seconds`;
+    // the second finger goes down after the first and comes up before it, as on a device.
+    void pinch(const pl::Vec2& centre, float fromDistance, float toDistance, float degrees = 0,
+               double seconds = 0.5);
     // The same at the centre of the front-most shown node of that path (see NodeSearch); false
     // when none is shown.
     bool tap(const std::string& node);

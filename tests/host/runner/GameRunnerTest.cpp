@@ -158,6 +158,16 @@ TEST_F(GameRunnerTest, ADragMovesEveryFrameFromOneNodeToTheOther) {
     EXPECT_EQ(journal().back(), "ended 0 (1000.0, 500.0)");
 }
 
+TEST_F(GameRunnerTest, APinchSpreadsAndTurnsTwoFingersAboutItsCentre) {
+    GameRunner& game = startRunner();
+    game.pinch(pl::Vec2(600, 400), 100, 300, 90, 2.0 / 60);
+    // Finger 0 starts left of the centre; a quarter turn clockwise ends it above.
+    EXPECT_EQ(journal(),
+              (Journal{"began 0 (550.0, 400.0)", "began 1 (650.0, 400.0)", "moved 0 (529.3, 470.7)",
+                       "moved 1 (670.7, 329.3)", "moved 0 (600.0, 550.0)", "moved 1 (600.0, 250.0)",
+                       "ended 1 (600.0, 250.0)", "ended 0 (600.0, 550.0)"}));
+}
+
 TEST_F(GameRunnerTest, ATapRecordsTheSoundTheJavaCallAndTheNextScene) {
     GameRunner& game = startRunner();
     ASSERT_TRUE(game.tap("red"));
