@@ -1,19 +1,16 @@
 #include "host/runner/GameRunner.h"
 
 #include "framework/layout/KXLayerJsonPreload.h"
-#include "framework/skeleton/KXSkeletonDataCache.h"
-#include "framework/utils/KXUtils.h"
 #include "host/runner/NodeSearch.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/SpriteFrame.h"
 #include "platform/render/TextureCache.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
@@ -124,6 +121,7 @@ bool GameRunner::start() {
     return true;
 }
 
+// The process as fresh, then as the glue sets it up before the app-init entry.
 void GameRunner::setUpProcess() {
     if (!options.window) {
         // Mesa's software rasteriser everywhere, so the pixels are the same on every machine;
@@ -131,6 +129,7 @@ void GameRunner::setUpProcess() {
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    pl::ProcessReset::runAll();
     pl::Clock::setFixed(options.clockStart);
     pl::LogCapture::start();
     logSeen = 0;
@@ -141,14 +140,12 @@ void GameRunner::setUpProcess() {
 
     auto& files = pl::FileUtils::getInstance();
     files.setAssetRoot(options.assetRoot);
-    files.setSearchPaths({""});
     files.setWritablePath(folder + "/writable");
     files.setTemporaryPath(folder + "/temp");
     pl::UserDefault::getInstance().reload();
     folderWatch = std::make_unique<FolderWatch>(folder);
 
     auto& engine = director();
-    engine.reset();
     pl::Size frame(float(options.frameWidth), float(options.frameHeight));
     engine.setFrameSize(frame);
     engine.setDesignResolutionSize(frame);
@@ -159,7 +156,6 @@ void GameRunner::setUpProcess() {
 
     java.clearCalls();
     java.install();
-    KXUtils::resetServicesForTests();
     pl::AudioPlayer::getInstance().setPlayListener([this](const pl::AudioPlayer::PlayStart& play) {
         runRecord.addSound({seconds(), play.file, play.music, play.loop});
     });
@@ -178,29 +174,13 @@ bool GameRunner::openView(const std::string& title) {
 }
 
 void GameRunner::tearDownProcess() {
+    pl::ProcessReset::runAll();
     auto& engine = director();
-    engine.reset();
-    pl::Application::destroyCurrent();
-    KXLayerJsonPreload::shutdown();
-    auto& textures = pl::TextureCache::getInstance();
-    textures.cancelAsyncLoads();
-    if (pl::Renderer* renderer = pl::RenderSystem::getRenderer()) {
-        renderer->clearQueue();
-    }
-    pl::SpriteFrameCache::getInstance().removeSpriteFrames();
-    textures.removeAllTextures();
-    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    auto& audio = pl::AudioPlayer::getInstance();
-    audio.setPlayListener(nullptr);
-    audio.stopAllExcept(pl::AudioPlayer::INVALID_ID);
-    audio.stopMusic();
-    audio.uncacheAll();
     engine.closeView();
     engine.setViewOpener(nullptr);
     if (options.window) {
         pl::RenderSystem::shutdown();
     }
-    KXUtils::resetServicesForTests();
     pl::LogCapture::stop();
     pl::Clock::useSystemClock();
     started = false;

@@ -32,8 +32,10 @@ namespace {
 const bool audioReset = ProcessReset::add(ProcessReset::PLATFORM, "audio player", [] {
     AudioPlayer& player = AudioPlayer::getInstance();
     player.stopAllExcept(-1);
+    player.stopMusic();
     player.uncacheAll();
     player.setAllVolumeValue(1);
+    player.setMusicVolume(1);
     player.setPlayListener(nullptr);
 });
 } // namespace
