@@ -477,19 +477,8 @@ bool GameRunner::waitForNode(const std::string& path, double limit) {
 }
 
 bool GameRunner::waitForLog(const std::string& text, double limit) {
-    std::size_t searched = 0;
     return waitUntil(
-        "the log line \"" + text + "\"",
-        [&] {
-            std::vector<pl::LogEntry> fresh = pl::LogCapture::entriesFrom(searched);
-            searched += fresh.size();
-            for (const pl::LogEntry& entry : fresh) {
-                if (entry.text.find(text) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        },
+        "the log line \"" + text + "\"", [&text] { return pl::LogCapture::containsPart(text); },
         limit);
 }
 
@@ -508,6 +497,10 @@ std::string GameRunner::javaCallText(const pl::JavaCall& call) const {
 }
 
 void GameRunner::collect() {
+    if (pl::LogCapture::count() < logSeen) {
+        // A test cleared the captured lines; what came since is new.
+        logSeen = 0;
+    }
     for (const pl::LogEntry& entry : pl::LogCapture::entriesFrom(logSeen)) {
         note(RunEvent::Kind::Log, std::string(pl::logPriorityLetter(entry.priority)) + "/" +
                                       entry.tag + ": " + entry.text);
@@ -530,7 +523,7 @@ void GameRunner::collect() {
 }
 
 std::vector<pl::LogEntry> GameRunner::log() const {
-    return pl::LogCapture::entries();
+    return pl::LogCapture::history();
 }
 
 bool GameRunner::heard(const std::string& file) const {

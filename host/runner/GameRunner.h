@@ -156,7 +156,8 @@ public:
 
     bool waitForScene(int number, double limit = -1);
     bool waitForNode(const std::string& path, double limit = -1);
-    // A log line whose text contains `text`, captured since the start.
+    // A log line whose text contains `text`, captured since the start (or since a test last
+    // cleared the capture); the lines found count as examined, as `LogCapture::containsPart`.
     bool waitForLog(const std::string& text, double limit = -1);
     bool waitUntil(const std::string& what, const std::function<bool()>& done, double limit = -1);
 
@@ -164,7 +165,7 @@ public:
 
     // The timeline of scenes, sounds, Java-side calls, files, log lines and the runner's steps.
     const RunRecord& record() const { return runRecord; }
-    // The game's log lines since the start.
+    // The game's log lines since the start, cleared or not.
     std::vector<pl::LogEntry> log() const;
     const std::vector<pl::JavaCall>& javaCalls() const { return java.calls(); }
     const std::vector<SoundPlayed>& soundsPlayed() const { return runRecord.sounds(); }
