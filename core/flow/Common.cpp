@@ -4,12 +4,19 @@
 #include "tables/CommonTemplate.h"
 #include "tables/ConfigDataTemplate.h"
 
+#include "platform/base/ProcessReset.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 OVAudioControllerT<SoundTemplate> Common::sound;
+
+namespace {
+const bool soundReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "sound controller",
+                                              [] { Common::sound.clearAllExcept(nullptr); });
+} // namespace
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "framework/nodes/KXBase.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXScrollLayer.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
@@ -55,6 +56,12 @@ void HVActionHelper::runTagged(pl::Node* node, int tag, pl::Action* action) {
 pl::FiniteTimeAction* HVActionHelper::repeated(pl::FiniteTimeAction* body, int times) {
     return times == 0 ? nullptr : pl::Repeat::create(body, unsigned(times));
 }
+
+namespace {
+const bool demoMemoryReset =
+    pl::ProcessReset::add(pl::ProcessReset::GAME, "scroll demos shown",
+                          [] { HVActionHelper::scrollDemoRegister().clear(); });
+} // namespace
 
 std::map<std::string, std::string>& HVActionHelper::scrollDemoRegister() {
     static std::map<std::string, std::string> demoed;

@@ -8,6 +8,7 @@
 #include "core/helpers/SkeletonDuration.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Node.h"
 
@@ -205,6 +206,11 @@ KXSkeletonAnimation* HVTipHelper::playFingerPinchTip(GameNumber game, pl::Node* 
         pl::DelayTime::create(shows), pl::FadeOut::create(0.15f)));
     return pinch;
 }
+
+namespace {
+const bool pinchMemoryReset = pl::ProcessReset::add(
+    pl::ProcessReset::GAME, "pinch tips shown", [] { HVTipHelper::clearFingerPinchTipsState(); });
+} // namespace
 
 void HVTipHelper::clearFingerPinchTipsState() {
     pinchTipRegister().clear();

@@ -8,6 +8,7 @@
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
@@ -318,6 +319,11 @@ bool HVUtils::saveRenderPhotoToAlbum(pl::RenderTexture* render) {
     KXUtils::callaction_void(34, "");
     return true;
 }
+
+namespace {
+const bool memoryReset = pl::ProcessReset::add(
+    pl::ProcessReset::GAME, "HVUtils once-per-run memory", [] { HVUtils::resetStateForTests(); });
+} // namespace
 
 void HVUtils::resetStateForTests() {
     lastVoice.clear();

@@ -1,6 +1,13 @@
 #include "core/progress/MainEvents.h"
 
+#include "platform/base/ProcessReset.h"
+
 EventAddStar MainEvents::s_event;
+
+namespace {
+const bool mailboxReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "star mailbox",
+                                                [] { MainEvents::setStarEvent({}); });
+} // namespace
 
 void MainEvents::setStarEvent(const EventAddStar& event) {
     s_event = event;

@@ -70,7 +70,7 @@ struct RunnerOptions {
 // take window pixels with y down, as the window reports them, and convert them as the glue does.
 //
 // One runner at a time per process; it owns the process-wide engine state while it lives and
-// leaves the director, the caches and the clock reset when it ends. Engine thread only.
+// resets it (pl::ProcessReset) when it starts and ends, the clock too. Engine thread only.
 class GameRunner {
 public:
     explicit GameRunner(RunnerOptions options = {});

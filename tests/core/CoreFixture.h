@@ -10,14 +10,11 @@
 // A call of "cpp_actionvoid" as the Java side records it.
 pl::JavaCall voidCall(int code, const std::string& text);
 
-// The platform as the host sets it up for the game, over the generated asset pack: an
-// in-process Java side that records every call, the framework's services and the audio player
-// as in a fresh process, the language setting read again from the empty store, and the game's
-// process-wide sound controller and star mailbox emptied.
+// The platform as the host sets it up for the game, over the generated asset pack, with an
+// in-process Java side that records every call.
 class CoreFixture : public PlatformFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     pl::InProcessJavaSide& java() { return *javaSide; }
     // The calls that reached the Java side since the last take, in order.

@@ -1,10 +1,6 @@
 #include "tests/core/CorePackFixture.h"
 
 #include "core/flow/Common.h"
-#include "core/helpers/HVActionHelper.h"
-#include "core/helpers/HVTipHelper.h"
-#include "core/helpers/HVUtils.h"
-#include "framework/skeleton/KXSkeletonDataCache.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
 #include "platform/engine/Director.h"
@@ -27,23 +23,8 @@ void CorePackFixture::SetUp() {
     // Frames only step; a test draws when it looks at pixels.
     director.setDrawer(nullptr);
     pl::FileUtils::getInstance().addSearchPath(std::string(GAME_BINARY_DIR) + "/assets/");
-    ConfigLanguageSetting::release();
     ConfigLanguageSetting::instance()->setCurLanguage(1);
     KXUtils::resetServicesForTests();
-    KXUtils::clearAllEffect();
-    HVUtils::resetStateForTests();
-    HVActionHelper::scrollDemoRegister().clear();
-    HVTipHelper::clearFingerPinchTipsState();
-}
-
-void CorePackFixture::TearDown() {
-    Common::sound.clearAllExcept(nullptr);
-    KXUtils::stopAllEffect();
-    pl::Director::getInstance().reset();
-    KXSkeletonDataCache::getInstance()->removeAllSkeletonData();
-    ConfigLanguageSetting::release();
-    RenderFixture::TearDown();
-    pl::FileUtils::getInstance().setSearchPaths({""});
 }
 
 void CorePackFixture::advanceClock(double milliseconds) {

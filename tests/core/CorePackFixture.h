@@ -7,8 +7,7 @@
 class KXSkeletonAnimation;
 
 // Headless GL at the pack's design size (1363 x 768, one design unit per pixel), the generated
-// asset pack as the asset root, Chinese as the game starts in, and the game's process-wide
-// sound controller, tables and caches emptied between tests. Frames step without drawing;
+// asset pack as the asset root and Chinese as the game starts in. Frames step without drawing;
 // `drawFrame` draws.
 class CorePackFixture : public RenderFixture {
 protected:
@@ -16,7 +15,6 @@ protected:
     static constexpr int SCREEN_HEIGHT = 768;
 
     void SetUp() override;
-    void TearDown() override;
 
     // Milliseconds on the frozen clock, without running a frame.
     static void advanceClock(double milliseconds);

@@ -21,7 +21,6 @@ void AppFixture::SetUp() {
 }
 
 void AppFixture::TearDown() {
-    pl::Application::destroyCurrent();
     auto& director = pl::Director::getInstance();
     director.closeView();
     director.setViewOpener(nullptr);

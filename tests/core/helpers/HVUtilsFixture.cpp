@@ -1,9 +1,6 @@
 #include "tests/core/helpers/HVUtilsFixture.h"
 
-#include "core/flow/Common.h"
-#include "core/helpers/HVUtils.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/FileUtils.h"
 
 #include <cmath>
@@ -15,16 +12,6 @@ void HVUtilsFixture::SetUp() {
     javaSide = std::make_unique<pl::InProcessJavaSide>();
     javaSide->install();
     KXUtils::resetServicesForTests();
-    HVUtils::resetStateForTests();
-}
-
-void HVUtilsFixture::TearDown() {
-    Common::sound.clearAllExcept(nullptr);
-    auto& player = pl::AudioPlayer::getInstance();
-    player.stopAllExcept(-1);
-    player.uncacheAll();
-    javaSide.reset();
-    RenderFixture::TearDown();
 }
 
 void HVUtilsFixture::stepSeconds(float seconds) {

@@ -10,7 +10,6 @@
 class HVUtilsFixture : public RenderFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     pl::InProcessJavaSide& java() { return *javaSide; }
     // Frames of 1/60 s covering `seconds`.
