@@ -94,7 +94,13 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder) {
                 image->release();
                 return false;
             }
-            pages[number(line, "id")] = image;
+            Image*& page = pages[number(line, "id")];
+            if (page) {
+                logPrint(LOG_WARN, TAG, "bitmap font: page %d named twice, the last one kept",
+                         number(line, "id"));
+                page->release();
+            }
+            page = image;
         } else if (startsWith(line, "char")) {
             Glyph g{number(line, "x"),        number(line, "y"),       number(line, "width"),
                     number(line, "height"),   number(line, "xoffset"), number(line, "yoffset"),
