@@ -4,8 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InputScope scope;
-    auto* image = new pl::Image();
-    image->initWithImageData(data, size, size % 2 == 0);
-    image->release();
+    pl::create<pl::Image>(&pl::Image::initWithImageData, data, size, size % 2 == 0);
     return 0;
 }
