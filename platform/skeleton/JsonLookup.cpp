@@ -78,10 +78,15 @@ public:
                 }
             }
         }
-        // strtod in the C locale: correctly rounded, and a number below the smallest double
-        // gives 0 as JSON readers do.
+        // Correctly rounded either way. from_chars is the fast path; it refuses numbers beyond a
+        // double's range, which strtod (in the C locale, whatever the process's) tells apart:
+        // below the smallest double gives 0 as JSON readers do, above the largest is refused.
+        double value = 0;
+        if (std::from_chars(text, end, value).ec == std::errc()) {
+            return document.Double(value);
+        }
         static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        double value = strtod_l(text, nullptr, cLocale);
+        value = strtod_l(text, nullptr, cLocale);
         if (std::isinf(value)) {
             failure = "number beyond a double's range";
             return false;

@@ -15,11 +15,14 @@ namespace fuzz {
 
 namespace {
 
-// Made on first use and removed when the process ends.
+// Made on first use and removed when the process ends; in memory where the system offers a
+// folder there, since every input is written anew.
 const std::filesystem::path& inputFolder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "posy-fuzz-XXXXXX").string();
+        std::filesystem::path memory = "/dev/shm";
+        std::filesystem::path parent =
+            std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "posy-fuzz-XXXXXX").string();
         std::filesystem::path made = ::mkdtemp(pattern.data());
         std::atexit([] { std::filesystem::remove_all(inputFolder()); });
         return made;
