@@ -49,6 +49,7 @@ struct RunnerOptions {
 // at a time, and records what a child would notice. Every scene test drives the game through it.
 //
 //     GameRunner runner;                        // the game, headless, on the generated pack
+//     runner.setFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
 //     ASSERT_TRUE(runner.start());              // app-init, context attributes, view, launch
 //     ASSERT_TRUE(runner.waitForScene(13));     // frames run until the welcome scene shows
 //     ASSERT_TRUE(runner.tap("play"));          // a finger on the node's centre, and off again
@@ -69,8 +70,10 @@ struct RunnerOptions {
 // Coordinates are design units with y up, as the game's nodes use them; the `...Pixels` forms
 // take window pixels with y down, as the window reports them, and convert them as the glue does.
 //
-// One runner at a time per process; it owns the process-wide engine state while it lives and
-// resets it (pl::ProcessReset) when it starts and ends, the clock too. Engine thread only.
+// One runner at a time per process. `start` and the end of the runner run the process reset
+// (pl::ProcessReset), so each runner starts the game as a fresh process would, with an empty
+// store and writable folder (or the folder it is given, to play a relaunch); it leaves the
+// clock and the log capture as it found them. Engine thread only.
 class GameRunner {
 public:
     explicit GameRunner(RunnerOptions options = {});
