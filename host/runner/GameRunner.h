@@ -73,7 +73,7 @@ struct RunnerOptions {
 // One runner at a time per process. `start` and the end of the runner run the process reset
 // (pl::ProcessReset), so each runner starts the game as a fresh process would, with an empty
 // store and writable folder (or the folder it is given, to play a relaunch); it leaves the
-// clock and the log capture as it found them. Engine thread only.
+// clock on the system time and the log uncaptured when it ends. Engine thread only.
 class GameRunner {
 public:
     explicit GameRunner(RunnerOptions options = {});
