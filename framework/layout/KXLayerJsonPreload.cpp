@@ -105,7 +105,7 @@ void KXLayerJsonPreload::asyncPreload(const char* file, void* userData,
     task->userData = userData;
     task->callback = callback;
     task->nesting.insert(task->jsonFile);
-    dispatch(START_EVENT, userData);
+    announceStart(userData);
     asyncPreload(std::move(task));
 }
 
@@ -116,8 +116,13 @@ void KXLayerJsonPreload::asyncPreloadSpine(const char* jsonFile, const char* atl
     task->atlasFile = atlasFile ? atlasFile : "";
     task->userData = userData;
     task->callback = callback;
-    dispatch(START_EVENT, userData);
+    announceStart(userData);
     asyncPreload(std::move(task));
+}
+
+void KXLayerJsonPreload::announceStart(void* userData) {
+    ++unfinishedPreloads;
+    dispatch(START_EVENT, userData);
 }
 
 void KXLayerJsonPreload::asyncPreload(std::unique_ptr<PreloadInfo> task) {
@@ -275,7 +280,7 @@ void KXLayerJsonPreload::queueNestedLayouts(PreloadJsonResourceInfo& info) {
         task->jsonFile = file;
         task->nesting = nesting;
         task->nesting.insert(file);
-        dispatch(START_EVENT, nullptr);
+        announceStart(nullptr);
         asyncPreload(std::move(task));
     }
     info.layoutFiles.clear();
@@ -346,5 +351,6 @@ void KXLayerJsonPreload::doCallback(std::unique_ptr<PreloadJsonResourceInfo> inf
     if (task.callback) {
         task.callback(std::string(task.jsonFile), task.userData);
     }
+    --unfinishedPreloads;
     dispatch(COMPLETE_EVENT, task.userData);
 }

@@ -86,6 +86,9 @@ public:
     static void waitForWorkers();
     // Tasks queued whose result the engine thread has not taken yet.
     int getTaskCount() const { return taskCount; }
+    // Preloads announced by a start event whose complete event has not been sent yet; it is
+    // already one lower when a complete event reaches its listeners.
+    int getUnfinishedPreloadCount() const { return unfinishedPreloads; }
 
     // Adds the page images of an atlas (a non-empty line after an empty one) found next to it.
     static void parseAtlasFile(const char* atlasFile, PreloadJsonResourceInfo* info);
@@ -93,6 +96,7 @@ public:
 private:
     explicit KXLayerJsonPreload(int workers);
 
+    void announceStart(void* userData);
     void asyncPreload(std::unique_ptr<PreloadInfo> task);
     void parseJsonThreadRun();
     std::unique_ptr<PreloadInfo> nextTask();
@@ -121,6 +125,7 @@ private:
     // Set under `wakeLock` to end the workers.
     bool stopping = false;
     int taskCount = 0;
+    int unfinishedPreloads = 0;
     bool loadingImages = false;
     int loadedImageCount = 0;
     std::unique_ptr<PreloadJsonResourceInfo> currentInfo;

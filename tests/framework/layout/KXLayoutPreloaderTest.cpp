@@ -122,6 +122,28 @@ TEST_F(LayoutPreloader, ImagesSkeletonsAndNestedLayoutsAreLoadedBeforeCompletion
     EXPECT_EQ(notices.back().userData, &tag);
 }
 
+// Every start announced, the nested layout's included, counts until its completion is sent.
+TEST_F(LayoutPreloader, UnfinishedCountFollowsTheAnnouncedPreloads) {
+    KXLayerJsonPreload* preloader = KXLayerJsonPreload::getInstance();
+    preloader->asyncPreload("pre.json", nullptr, nullptr);
+    preloader->asyncPreload("noanim.json", nullptr, nullptr);
+    EXPECT_EQ(preloader->getUnfinishedPreloadCount(), 2);
+    std::vector<int> atCompletions;
+    std::vector<int> atStarts;
+    auto* events = pl::Director::getInstance().getEventDispatcher();
+    events->addCustomEventListener(KXLayerJsonPreload::COMPLETE_EVENT, [&](pl::EventCustom*) {
+        atCompletions.push_back(preloader->getUnfinishedPreloadCount());
+    });
+    events->addCustomEventListener(KXLayerJsonPreload::START_EVENT, [&](pl::EventCustom*) {
+        atStarts.push_back(preloader->getUnfinishedPreloadCount());
+    });
+    ASSERT_TRUE(runUntilComplete());
+    EXPECT_EQ(atStarts.size(), 1u) << "the nested layout";
+    ASSERT_EQ(atCompletions.size(), 3u);
+    EXPECT_EQ(atCompletions.back(), 0);
+    EXPECT_EQ(preloader->getUnfinishedPreloadCount(), 0);
+}
+
 TEST_F(LayoutPreloader, OneWorkerAndTwoGiveTheSameResults) {
     std::vector<std::vector<bool>> results;
     for (int workers : {1, 2}) {

@@ -1,0 +1,216 @@
+#include "core/flow/Loading.h"
+
+#include "core/components/Model.h"
+#include "core/flow/Common.h"
+#include "core/flow/GameGlobals.h"
+#include "framework/layout/KXLayerJson.h"
+#include "framework/layout/KXLayerJsonPreload.h"
+#include "framework/skeleton/KXSkeletonAnimation.h"
+#include "framework/skeleton/KXSkeletonDataCache.h"
+#include "framework/utils/KXUtils.h"
+#include "framework/widgets/OVToolbar.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextureCache.h"
+#include "tests/core/flow/LoadingFixture.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+const GameNumber WITH_RESOURCES = GameNumber(StandInScenes::WITH_RESOURCES);
+const GameNumber WITHOUT_RESOURCES = GameNumber(StandInScenes::WITHOUT_RESOURCES);
+constexpr std::int64_t FRAME_MS = 17;
+
+class LoadingTest : public LoadingFixture {
+protected:
+    // Frames until the scene change has reached the new scene's fade (s_isLoading cleared).
+    std::int64_t runUntilShown(float seconds = 15) {
+        std::int64_t end = now() + std::int64_t(seconds * 1000);
+        while (Loading::s_isLoading && now() < end) {
+            KXLayerJsonPreload::waitForWorkers();
+            pl::TextureCache::getInstance().waitForAsyncDecodes();
+            step();
+        }
+        return now();
+    }
+};
+
+TEST_F(LoadingTest, ChangeFadesThroughTheWalkingPetIntoTheNextScene) {
+    std::int64_t preloadDoneAt = -1;
+    StandInScenes::preload = [&preloadDoneAt] {
+        KXLayerJsonPreload::getInstance()->asyncPreload(
+            "game/json/p003_face_paint.json", nullptr,
+            [&preloadDoneAt](const std::string&, void*) { preloadDoneAt = now(); });
+    };
+    int sceneData = 7;
+    std::int64_t requested = now();
+    Loading::gotoScene(WITH_RESOURCES, &sceneData);
+    EXPECT_TRUE(Loading::s_isLoading);
+    EXPECT_FALSE(OVToolbar::isBackKeyEnabled());
+
+    ASSERT_TRUE(runUntilLoadingRuns());
+    std::int64_t loadingAt = now();
+    EXPECT_GE(loadingAt - requested, 800);
+    EXPECT_LE(loadingAt - requested, 800 + 2 * FRAME_MS);
+
+    Loading* loading = runningLoading();
+    ASSERT_NE(loading->getLayout(), nullptr);
+    Model* pet = nullptr;
+    for (pl::Node* child : loading->getLayout()->getChildren()) {
+        pet = pet ? pet : dynamic_cast<Model*>(child);
+    }
+    ASSERT_NE(pet, nullptr) << "a pet walks where the layout's \"animal\" is";
+    const std::set<std::string> pets = {"cat", "chicken", "fox",       "penguin",  "pomeranian",
+                                        "pug", "rabbit",  "spottydog", "squirrel", "sheep"};
+    EXPECT_EQ(pets.count(pet->modelKey), 1u) << pet->modelKey;
+    EXPECT_EQ(pet->skeleton->getPlayingAnimationName(0), "aniWalk");
+    screenshotRunningScene("loading_scene");
+
+    std::int64_t shownAt = runUntilShown();
+    ASSERT_EQ(StandInScenes::buildTimes.size(), 1u);
+    EXPECT_GE(StandInScenes::buildTimes[0] - loadingAt, 100) << "built after the release step";
+    EXPECT_GE(preloadDoneAt, 0);
+    EXPECT_GE(StandInScenes::buildTimes[0], preloadDoneAt) << "built once its preload was done";
+    EXPECT_GE(shownAt - loadingAt, 500);
+    EXPECT_TRUE(OVToolbar::isBackKeyEnabled());
+
+    ASSERT_TRUE(runUntilStandInEntered());
+    EXPECT_GE(StandInScenes::enteredAt - shownAt, 800);
+    EXPECT_LE(StandInScenes::enteredAt - shownAt, 800 + 2 * FRAME_MS);
+    EXPECT_EQ(StandInScenes::last->getParent(), pl::Director::getInstance().getRunningScene());
+    EXPECT_EQ(StandInScenes::dataBuilt, std::vector<void*>{&sceneData});
+    run(12);
+    EXPECT_EQ(StandInScenes::buildTimes.size(), 1u) << "built once";
+}
+
+struct CompletionCase {
+    // After the loading scene began.
+    std::int64_t completedAfterMs;
+    std::int64_t shownAfterMs;
+};
+
+// The scene is shown half a second after loading began at the earliest, or as soon as its last
+// preload is done.
+TEST_F(LoadingTest, SceneShowsOnceItsPreloadsAreDoneButNotBeforeHalfASecond) {
+    for (CompletionCase c : {CompletionCase{200, 500}, CompletionCase{1500, 1500}}) {
+        SCOPED_TRACE(c.completedAfterMs);
+        StandInScenes::reset();
+        StandInScenes::preload = [] { announcePreloadStart(); };
+        Loading::gotoScene(WITH_RESOURCES, nullptr);
+        ASSERT_TRUE(runUntilLoadingRuns());
+        std::int64_t loadingAt = now();
+        while (now() - loadingAt < c.completedAfterMs) {
+            step();
+        }
+        EXPECT_TRUE(StandInScenes::buildTimes.empty()) << "waits for the preload";
+        announcePreloadComplete();
+        EXPECT_EQ(StandInScenes::buildTimes.size(), 1u) << "built on the completion";
+        std::int64_t shownAt = runUntilShown();
+        EXPECT_GE(shownAt - loadingAt, c.shownAfterMs);
+        EXPECT_LE(shownAt - loadingAt, c.shownAfterMs + FRAME_MS);
+        ASSERT_TRUE(runUntilStandInEntered());
+    }
+}
+
+TEST_F(LoadingTest, SceneWithoutResourceFunctionShowsAfterHalfASecond) {
+    Loading::gotoScene(WITHOUT_RESOURCES, nullptr);
+    ASSERT_TRUE(runUntilLoadingRuns());
+    std::int64_t loadingAt = now();
+    std::int64_t shownAt = runUntilShown();
+    ASSERT_EQ(StandInScenes::buildTimes.size(), 1u);
+    EXPECT_LE(StandInScenes::buildTimes[0] - loadingAt, 100 + FRAME_MS);
+    EXPECT_GE(shownAt - loadingAt, 500);
+    EXPECT_LE(shownAt - loadingAt, 500 + FRAME_MS);
+}
+
+// Three preloads announced, two completed: the watchdog's ticks keep their rhythm, so the scene
+// is built on the tenth tick after the second completion, 9 to 10 s later.
+TEST_F(LoadingTest, WatchdogBuildsTheSceneAfterTenTicksWithoutACompletion) {
+    StandInScenes::preload = [] {
+        for (int i = 0; i < 3; ++i) {
+            announcePreloadStart();
+        }
+    };
+    Loading::gotoScene(WITH_RESOURCES, nullptr);
+    ASSERT_TRUE(runUntilLoadingRuns());
+    run(0.5f);
+    ASSERT_NE(runningLoading()->getActionByTag(Loading::WATCHDOG_TAG), nullptr);
+    announcePreloadComplete();
+    run(1.2f);
+    announcePreloadComplete();
+    std::int64_t lastCompletion = now();
+    EXPECT_EQ(runningLoading()->getIdleTicks(), 0);
+
+    while (StandInScenes::buildTimes.empty() && now() - lastCompletion < 12000) {
+        step();
+    }
+    ASSERT_EQ(StandInScenes::buildTimes.size(), 1u);
+    EXPECT_GT(StandInScenes::buildTimes[0] - lastCompletion, 9000);
+    EXPECT_LE(StandInScenes::buildTimes[0] - lastCompletion, 10000 + FRAME_MS);
+    EXPECT_TRUE(logged("loadNextSceneResources: loading error, wait async callback timeout."));
+    EXPECT_FALSE(Loading::s_isLoading) << "shown at once, long after half a second";
+
+    announcePreloadComplete();
+    ASSERT_TRUE(runUntilStandInEntered());
+    run(2);
+    EXPECT_EQ(StandInScenes::buildTimes.size(), 1u) << "a late completion builds nothing";
+}
+
+// A preload the old scene left under way completes while the new scene's own still runs: the
+// scene waits for its own.
+TEST_F(LoadingTest, LeftoverCompletionDoesNotStartTheSceneEarly) {
+    StandInScenes::preload = [] { announcePreloadStart(); };
+    // Runs in the release step, just before the next scene's preloads start.
+    pl::Director::getInstance().setCachePurger([] {
+        KXLayerJsonPreload::getInstance()->asyncPreload("game/json/crowd.json", nullptr, nullptr);
+        KXLayerJsonPreload::waitForWorkers();
+    });
+    Loading::gotoScene(WITH_RESOURCES, nullptr);
+    ASSERT_TRUE(runUntilLoadingRuns());
+    run(0.2f);
+    while (KXLayerJsonPreload::getInstance()->getUnfinishedPreloadCount() > 0) {
+        KXLayerJsonPreload::waitForWorkers();
+        pl::TextureCache::getInstance().waitForAsyncDecodes();
+        step();
+    }
+    run(1);
+    EXPECT_TRUE(StandInScenes::buildTimes.empty()) << "the leftover completion started it";
+    announcePreloadComplete();
+    EXPECT_EQ(StandInScenes::buildTimes.size(), 1u);
+}
+
+TEST_F(LoadingTest, SecondRequestDuringAChangeIsRefused) {
+    expectLog("gotoScene: a scene change is under way; game 102 refused");
+    Loading::gotoScene(WITH_RESOURCES, nullptr);
+    Loading::gotoScene(WITHOUT_RESOURCES, nullptr);
+    ASSERT_TRUE(runUntilLoadingRuns());
+    Loading::gotoScene(WITHOUT_RESOURCES, nullptr);
+    pl::Scene* loadingScene = pl::Director::getInstance().getRunningScene();
+    step(2);
+    EXPECT_EQ(pl::Director::getInstance().getRunningScene(), loadingScene);
+    runUntilShown();
+    ASSERT_TRUE(runUntilStandInEntered());
+    run(2);
+    EXPECT_EQ(StandInScenes::buildTimes.size(), 1u);
+    EXPECT_EQ(StandInScenes::last->getParent(), pl::Director::getInstance().getRunningScene());
+}
+
+TEST_F(LoadingTest, UnregisteredNumberIsRefusedAndTheSceneGoesOn) {
+    pl::Scene* running = pl::Director::getInstance().getRunningScene();
+    Loading::gotoScene(GameNumber(199), nullptr);
+    EXPECT_TRUE(logged("gotoScene: no scene is registered for game 199 (P199)"));
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(OVToolbar::isBackKeyEnabled());
+    run(1);
+    EXPECT_EQ(pl::Director::getInstance().getRunningScene(), running);
+
+    Loading::gotoScene(WITH_RESOURCES, nullptr);
+    EXPECT_TRUE(runUntilLoadingRuns()) << "a later change goes ahead";
+}
+
+} // namespace
