@@ -1,5 +1,6 @@
 #include "host/runner/GameRunner.h"
 
+#include "core/flow/Common.h"
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "host/runner/NodeSearch.h"
 #include "platform/audio/AudioPlayer.h"
@@ -517,7 +518,8 @@ void GameRunner::collect() {
     }
     int scene = sceneNumber();
     if (scene != 0 && scene != lastScene) {
-        note(RunEvent::Kind::Scene, std::to_string(scene));
+        note(RunEvent::Kind::Scene,
+             std::to_string(scene) + " " + Common::getGameName(GameNumber(scene)));
     }
     lastScene = scene;
 }

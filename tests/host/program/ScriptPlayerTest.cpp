@@ -67,7 +67,7 @@ TEST_F(ScriptPlayerTest, AWalkThatHoldsPassesAndLeavesItsScreenshots) {
                    "screenshot green\n"),
               "");
     EXPECT_TRUE(fs::exists(out / "green.png"));
-    EXPECT_TRUE(recorded("scene 2\n"));
+    EXPECT_TRUE(recorded("scene 2 P002GuestDress\n"));
     EXPECT_TRUE(recorded("file writable/menu.txt\n"));
     EXPECT_TRUE(recorded("step background\n"));
 }

@@ -186,7 +186,8 @@ TEST_F(GameRunnerTest, ATapRecordsTheSoundTheJavaCallAndTheNextScene) {
     EXPECT_NEAR(game.seconds(), 0.5, 0.05);
     EXPECT_TRUE(contains(game.record().text(), "sound sound/Common_001.mp3\n"));
     EXPECT_TRUE(contains(game.record().text(), "java cpp_actionvoid 5 \"red\"\n"));
-    EXPECT_TRUE(contains(game.record().text(), "scene 2\n"));
+    // Scenes are named as the game names them.
+    EXPECT_TRUE(contains(game.record().text(), "scene 2 P002GuestDress\n"));
     EXPECT_TRUE(failures.empty());
 }
 
