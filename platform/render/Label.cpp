@@ -283,7 +283,8 @@ bool Label::faceCovers(const FontFace& candidate) const {
     });
 }
 
-// The face the name maps to, or the CJK face when the named one lacks some of the text.
+// The face the name maps to; when it lacks some of the text, the CJK face, or the Latin face
+// when only that one has it all (the CJK face has no Latin letters or digits).
 std::shared_ptr<FontFace> Label::chooseSystemFace() const {
     int size = wholePixels(systemFontSize);
     std::shared_ptr<FontFace> named = FontFace::load(systemFontFile(systemFontName), size);
@@ -292,6 +293,14 @@ std::shared_ptr<FontFace> Label::chooseSystemFace() const {
     }
     std::shared_ptr<FontFace> cjk =
         FontFace::load(firstExisting(CJK_FONTS, std::size(CJK_FONTS)), size);
+    if (cjk && faceCovers(*cjk)) {
+        return cjk;
+    }
+    std::shared_ptr<FontFace> latin =
+        FontFace::load(firstExisting(LATIN_FONTS, std::size(LATIN_FONTS)), size);
+    if (latin && faceCovers(*latin)) {
+        return latin;
+    }
     return cjk ? cjk : named;
 }
 

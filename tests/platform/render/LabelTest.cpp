@@ -147,6 +147,17 @@ TEST_F(LabelTest, SystemFontsMapToInstalledFacesAndChineseGetsTheCjkFace) {
     EXPECT_EQ(3u, label->getStringNumLines());
 }
 
+// A layout's label without a font takes the system font by an empty name: its digits and Latin
+// letters still show.
+TEST_F(LabelTest, LatinTextWithoutAFontNameGetsTheLatinFace) {
+    pl::Label* label = pl::Label::createWithSystemFont("Loading 12", "", 24);
+    ASSERT_NE(nullptr, label);
+    EXPECT_GT(label->getContentSize().width, 60);
+    EXPECT_GT(drawAlone(label).inkCount(), 20);
+    label->setString("你好");
+    EXPECT_GT(drawAlone(label).inkCount(), 20) << "Chinese again in the CJK face";
+}
+
 TEST_F(LabelTest, MissingFontGivesNullAndALogLine) {
     expectLog("no font \"fonts/none.ttf\" at size 12");
     expectLog("quad_2x2.png\" is not a font FreeType can read");
