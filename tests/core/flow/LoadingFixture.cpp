@@ -8,6 +8,7 @@
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
 
 #include <filesystem>
 
@@ -40,6 +41,12 @@ pl::Node* buildStandIn(void* data) {
     StandInScenes::buildTimes.push_back(pl::Clock::milliseconds());
     StandInScenes::last = pl::create<StandInScene>();
     StandInScenes::last->setName("stand_in");
+    if (pl::Sprite* picture = pl::Sprite::create("snapshotBg.png")) {
+        picture->setName("stand_in_picture");
+        picture->setPosition(pl::Director::getInstance().getWinSize().width / 2,
+                             pl::Director::getInstance().getWinSize().height / 2);
+        StandInScenes::last->addChild(picture);
+    }
     return StandInScenes::last;
 }
 

@@ -17,7 +17,7 @@ class Loading;
 
 // Scenes that stand in for the game's in this program, under numbers beyond the game's so that
 // no real scene takes their place: one with a resource function that runs `preload`, one
-// without. Each build records its data and time.
+// without. Each build records its data and time; each shows the picture "stand_in_picture".
 struct StandInScenes {
     static constexpr int WITH_RESOURCES = 101;
     static constexpr int WITHOUT_RESOURCES = 102;

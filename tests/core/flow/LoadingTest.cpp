@@ -213,4 +213,131 @@ TEST_F(LoadingTest, UnregisteredNumberIsRefusedAndTheSceneGoesOn) {
     EXPECT_TRUE(runUntilLoadingRuns()) << "a later change goes ahead";
 }
 
+struct SoundCase {
+    int game;
+    bool stopsBeforeTheFade;
+};
+
+class LoadingSoundTest : public LoadingTest, public testing::WithParamInterface<SoundCase> {};
+
+// Music, every effect and the plays still waiting stop at the request for the games 1 to 14; for
+// the later steps they go on into the fade, and only the effects stop, when their sounds are
+// unloaded.
+TEST_P(LoadingSoundTest, GamesOneToFourteenStopTheSoundBeforeTheFade) {
+    const SoundCase c = GetParam();
+    StandInScenes::registerWhereMissing(GameNumber(c.game));
+    pl::AudioPlayer& audio = pl::AudioPlayer::getInstance();
+    int music = KXUtils::playBackgroundMusic("sound/BGM_002.mp3");
+    int loop = Common::sound.play("Common:060");
+    ASSERT_GT(music, 0);
+    ASSERT_GT(loop, 0);
+    Common::sound.play("Common:014", 0, 0.3f, false, nullptr, 1);
+    auto playing = [&audio](int id) { return audio.getState(id) == pl::AudioState::Playing; };
+
+    Loading::gotoScene(GameNumber(c.game), nullptr);
+    EXPECT_EQ(playing(music), !c.stopsBeforeTheFade);
+    EXPECT_EQ(playing(loop), !c.stopsBeforeTheFade);
+    run(0.5f);
+    EXPECT_EQ(lastEffectOf("Common:014") > 0, !c.stopsBeforeTheFade)
+        << "the waiting play starts only when nothing was stopped";
+
+    ASSERT_TRUE(runUntilLoadingRuns());
+    EXPECT_EQ(playing(loop), !c.stopsBeforeTheFade);
+    run(0.15f);
+    EXPECT_FALSE(playing(loop)) << "stopped when the sounds are unloaded";
+    EXPECT_EQ(playing(music), !c.stopsBeforeTheFade) << "the music goes on for a later step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, LoadingSoundTest,
+                         testing::Values(SoundCase{3, true}, SoundCase{14, true},
+                                         SoundCase{15, false}, SoundCase{17, false}));
+
+TEST_F(LoadingTest, ReleasesWhatTheOldSceneLeftInTheCaches) {
+    const char* skeleton = "game/skeleton/p013/logo.json";
+    ASSERT_NE(KXSkeletonDataCache::getInstance()->addSkeletonData(skeleton,
+                                                                  "game/skeleton/p013/logo.atlas"),
+              nullptr);
+    ASSERT_NE(pl::TextureCache::getInstance().addImage("appIcon.png"), nullptr);
+    ASSERT_NE(KXUtils::captureScreen(scene(), false), nullptr);
+    Common::sound.preloadOne("P005:006");
+    ASSERT_NE(Common::sound.findConParam("P005:006"), nullptr);
+
+    Loading::gotoScene(WITHOUT_RESOURCES, nullptr);
+    ASSERT_TRUE(runUntilLoadingRuns());
+    EXPECT_NE(KXSkeletonDataCache::getInstance()->getSkeletonData(skeleton), nullptr)
+        << "kept until the release step";
+    run(0.15f);
+    EXPECT_EQ(KXSkeletonDataCache::getInstance()->getSkeletonData(skeleton), nullptr);
+    EXPECT_EQ(pl::TextureCache::getInstance().getTextureForKey("appIcon.png"), nullptr);
+    EXPECT_EQ(KXUtils::getLastScreenShotTexture(), nullptr);
+    EXPECT_EQ(Common::sound.findConParam("P005:006"), nullptr);
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr) << "the common group again";
+    EXPECT_NE(pl::TextureCache::getInstance().getTextureForKey("game/01_common/loading/bg.png"),
+              nullptr)
+        << "what the loading scene shows stays";
+}
+
+TEST_F(LoadingTest, DirectWayFadesStraightIntoTheScene) {
+    int sceneData = 3;
+    Loading::s_loadingType = Loading::LOADING_DIRECT;
+    Loading::gotoPhase(WITHOUT_RESOURCES, &sceneData, Loading::PHASE_LOAD);
+    EXPECT_EQ(StandInScenes::dataBuilt, std::vector<void*>{&sceneData}) << "built at once";
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(OVToolbar::isBackKeyEnabled());
+    std::int64_t requested = now();
+    ASSERT_TRUE(runUntilStandInEntered());
+    EXPECT_GE(StandInScenes::enteredAt - requested, 800);
+    EXPECT_LE(StandInScenes::enteredAt - requested, 800 + 2 * FRAME_MS);
+}
+
+// The panel comes down over the running scene, the old scene's nodes go, the next scene is put
+// under the panel, and the panel goes up again and leaves.
+TEST_F(LoadingTest, PanelSlidesDownOverTheRunningSceneAndUpOverTheNext) {
+    pl::Node* old = pl::Node::create();
+    scene()->addChild(old);
+    Loading::s_loadingType = Loading::LOADING_PANEL;
+    Loading::gotoPhase(WITHOUT_RESOURCES, nullptr, Loading::PHASE_SLIDE_IN);
+    auto* panel = dynamic_cast<Loading*>(scene()->getChildByTag(Loading::PANEL_TAG));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), Loading::PANEL_Z);
+    KXLayerJson* layout = panel->getLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FLOAT_EQ(layout->getPositionY(), 768) << "above the screen";
+    EXPECT_EQ(old->getParent(), scene());
+
+    Loading::gotoPhase(WITHOUT_RESOURCES, nullptr, Loading::PHASE_SLIDE_IN);
+    EXPECT_EQ(scene()->getChildrenCount(), 2u) << "a second slide-in is ignored";
+    run(0.5f);
+    EXPECT_NEAR(layout->getPositionY(), 0, 0.5f);
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_EQ(panel->getPhase(), Loading::PHASE_LOAD);
+
+    run(0.55f);
+    ASSERT_NE(StandInScenes::last, nullptr);
+    EXPECT_EQ(StandInScenes::last->getParent(), scene());
+    EXPECT_EQ(StandInScenes::last->getLocalZOrder(), 0);
+    EXPECT_EQ(panel->getPhase(), Loading::PHASE_SLIDE_OUT);
+    EXPECT_TRUE(Loading::s_isLoading);
+    run(0.5f);
+    EXPECT_EQ(scene()->getChildByTag(Loading::PANEL_TAG), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(OVToolbar::isBackKeyEnabled());
+    EXPECT_EQ(pl::Director::getInstance().getRunningScene(), scene());
+}
+
+TEST_F(LoadingTest, SpecialEditionShowsItsWordAtTheBottom) {
+    g_isSpeAndorid = true;
+    Loading* loading = Loading::create(WITHOUT_RESOURCES, nullptr, Loading::PHASE_LOAD);
+    g_isSpeAndorid = false;
+    ASSERT_NE(loading, nullptr);
+    pl::Sprite* word = nullptr;
+    for (pl::Node* child : loading->getChildren()) {
+        word = word ? word : dynamic_cast<pl::Sprite*>(child);
+    }
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->getLocalZOrder(), 999);
+    EXPECT_FLOAT_EQ(word->getPositionX(), 1363 / 2.0f);
+    EXPECT_FLOAT_EQ(word->getPositionY(), 20 + word->getContentSize().height / 2);
+}
+
 } // namespace
