@@ -5,6 +5,7 @@
 #include "core/flow/GameGlobals.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
@@ -16,6 +17,9 @@
 int DEBUG_NO_ADS = 0;
 
 namespace {
+
+const bool debugSwitchReset =
+    pl::ProcessReset::add(pl::ProcessReset::GAME, "debug switches", [] { DEBUG_NO_ADS = 0; });
 
 const char* const VIEW_TITLE = "Orvane Game";
 const pl::Size DESIGN_SIZE(1363, 768);

@@ -3,6 +3,7 @@
 #include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/utils/KXUtils.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
@@ -46,6 +47,8 @@ constexpr int LOCK_DAILY_GIFT = 4;
 constexpr int LOCK_ACHIEVEMENT = 5;
 
 bool s_posyDressChanged = false;
+const bool dressChangedReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "outfit changed flag",
+                                                     [] { s_posyDressChanged = false; });
 
 pl::UserDefault& store() {
     return pl::UserDefault::getInstance();

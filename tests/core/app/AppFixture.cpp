@@ -1,6 +1,5 @@
 #include "tests/core/app/AppFixture.h"
 
-#include "core/app/GameApplication.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
 #include "tests/core/app/FakeHubScenes.h"
@@ -11,7 +10,6 @@
 void AppFixture::SetUp() {
     CoreFixture::SetUp();
     FakeHubScenes::reset();
-    DEBUG_NO_ADS = 0;
     // As the glue finds the engine before the launch step: no scene runs yet.
     pl::Director::getInstance().reset();
     pl::Director::getInstance().setViewOpener([this](const std::string& title) {

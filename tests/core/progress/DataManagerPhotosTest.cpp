@@ -23,8 +23,6 @@ class Photos : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        // The tap throttle lives in the framework's state, which a fresh process starts empty.
-        KXUtils::resetServicesForTests();
         scene()->addChild(pl::LayerColor::create(pl::Color4B(0, 0, 255, 255)));
         icon = pl::RenderTexture::create(8, 8);
         icon->retain();
