@@ -99,16 +99,7 @@ bool GameRunner::start() {
     if (!app) {
         return fail("the app-init entry made no application");
     }
-    pl::ContextAttributes wanted = app->contextAttributes();
-    note(RunEvent::Kind::Step,
-         "context attributes " + std::to_string(wanted.red) + " " + std::to_string(wanted.green) +
-             " " + std::to_string(wanted.blue) + " " + std::to_string(wanted.alpha) + " " +
-             std::to_string(wanted.depth) + " " + std::to_string(wanted.stencil));
-    if (!(wanted == pl::ContextAttributes())) {
-        pl::logPrint(pl::LOG_WARN, "host",
-                     "the GL context has 8-bit colour, a 24-bit depth and an 8-bit stencil "
-                     "buffer, not what the game asked for");
-    }
+    noteContextAttributes(app->contextAttributes());
     if (!director().openView(options.windowTitle)) {
         return fail("no GL view could be opened (" +
                     std::string(options.window ? "a window" : "headless") + ")");
@@ -120,6 +111,20 @@ bool GameRunner::start() {
     }
     collect();
     return true;
+}
+
+void GameRunner::noteContextAttributes(const pl::ContextAttributes& wanted) {
+    std::string bits;
+    for (int each :
+         {wanted.red, wanted.green, wanted.blue, wanted.alpha, wanted.depth, wanted.stencil}) {
+        bits += " " + std::to_string(each);
+    }
+    note(RunEvent::Kind::Step, "context attributes" + bits);
+    if (!(wanted == pl::ContextAttributes())) {
+        pl::logPrint(pl::LOG_WARN, "host",
+                     "the GL context has 8-bit colour, a 24-bit depth and an 8-bit stencil "
+                     "buffer, not what the game asked for");
+    }
 }
 
 // The process as fresh, then as the glue sets it up before the app-init entry.

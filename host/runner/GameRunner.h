@@ -198,6 +198,7 @@ public:
 private:
     bool fail(const std::string& message);
     bool openView(const std::string& title);
+    void noteContextAttributes(const pl::ContextAttributes& wanted);
     void setUpProcess();
     void tearDownProcess();
     void runOneFrame(float dt);
