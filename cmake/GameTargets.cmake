@@ -26,9 +26,12 @@ function(game_tests name folder)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
-    if(game_runner IN_LIST ARG_LIBS)
-        game_keep_every_object(${name})
-    endif()
+    foreach(game_library game_runner game_all core games_dressing games_cooking games_play)
+        if(game_library IN_LIST ARG_LIBS)
+            game_keep_every_object(${name})
+            break()
+        endif()
+    endforeach()
     target_compile_definitions(${name} PRIVATE
         GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         GAME_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
