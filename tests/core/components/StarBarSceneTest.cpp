@@ -2,15 +2,10 @@
 
 #include "core/progress/DataManager.h"
 #include "framework/nodes/KXSprite.h"
-#include "host/runner/GameRunner.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Label.h"
-#include "tests/core/support/StageApp.h"
+#include "tests/core/support/StageTest.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
@@ -19,10 +14,10 @@ namespace {
 // and a "done" button that, like a finished step, earns a star: the total grows with
 // notification and the bar lights its next star. Driven by the game runner as the glue drives
 // the game.
-class StarBarScene : public testing::Test {
+class StarBarScene : public StageTest {
 protected:
     void SetUp() override {
-        StageApp::fill() = [](pl::Scene* scene) {
+        ASSERT_TRUE(startStage([](pl::Scene* scene) {
             DataManager::addStars(7, false);
             total = StarBar::create(scene, 0);
             progress = StarProgressBar::create(scene, eDirectionRight);
@@ -36,32 +31,18 @@ protected:
                 progress->lightStar(true, true);
             });
             scene->addChild(done);
-        };
-        RunnerOptions options;
-        options.appInit = &StageApp::create;
-        options.sceneNumber = &StageApp::sceneNumber;
-        runner = std::make_unique<GameRunner>(options);
-        runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        ASSERT_TRUE(runner->start());
-        ASSERT_TRUE(runner->waitForScene(1));
+        }));
         ASSERT_NE(total, nullptr);
         ASSERT_NE(progress, nullptr);
     }
     void TearDown() override {
-        runner.reset();
-        StageApp::fill() = nullptr;
+        StageTest::TearDown();
         total = nullptr;
         progress = nullptr;
     }
 
-    static std::string screenPath(const std::string& name) {
-        std::filesystem::create_directories(std::string(GAME_BINARY_DIR) + "/core_screens");
-        return std::string(GAME_BINARY_DIR) + "/core_screens/" + name + ".png";
-    }
-
     static StarBar* total;
     static StarProgressBar* progress;
-    std::unique_ptr<GameRunner> runner;
 };
 
 StarBar* StarBarScene::total = nullptr;

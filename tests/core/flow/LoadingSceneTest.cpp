@@ -3,23 +3,17 @@
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
-#include "host/runner/GameRunner.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "tests/core/flow/LoadingFixture.h"
 #include "tests/core/support/StageApp.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
+#include "tests/core/support/StageTest.h"
 
 namespace {
 
 // A scene of the stage with a room the child taps to go to the stand-in game, as the main map's
 // rooms do, driven by the game runner as the glue drives the game.
-class LoadingScene : public testing::Test {
+class LoadingScene : public StageTest {
 protected:
     void SetUp() override {
         StandInScenes::reset();
@@ -27,46 +21,31 @@ protected:
             KXLayerJsonPreload::getInstance()->asyncPreload("game/json/p014_main.json", nullptr,
                                                             nullptr);
         };
-        StageApp::fill() = [](pl::Scene* scene) {
-            KXSprite* room = KXSprite::create("appIcon.png", true);
-            room->setName("room");
-            room->setPosition(680, 400);
-            room->setOnClick([](pl::Node*, KXTouchEvent*) {
-                Loading::gotoScene(GameNumber(StandInScenes::WITH_RESOURCES), nullptr);
-            });
-            scene->addChild(room);
-        };
-        RunnerOptions options;
-        options.appInit = &StageApp::create;
-        options.sceneNumber = &shownScene;
-        runner = std::make_unique<GameRunner>(options);
-        runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        ASSERT_TRUE(runner->start());
-        ASSERT_TRUE(runner->waitForScene(1));
+        ASSERT_TRUE(startStage(
+            [](pl::Scene* scene) {
+                KXSprite* room = KXSprite::create("appIcon.png", true);
+                room->setName("room");
+                room->setPosition(680, 400);
+                room->setOnClick([](pl::Node*, KXTouchEvent*) {
+                    Loading::gotoScene(GameNumber(StandInScenes::WITH_RESOURCES), nullptr);
+                });
+                scene->addChild(room);
+            },
+            &shownScene));
     }
     void TearDown() override {
-        runner.reset();
-        StageApp::fill() = nullptr;
+        StageTest::TearDown();
         StandInScenes::reset();
     }
 
     // 1 for the stage, the stand-in's number once it shows, 0 for the loading scene.
     static int shownScene() {
         pl::Scene* running = pl::Director::getInstance().getRunningScene();
-        if (!running) {
-            return 0;
-        }
-        if (StandInScenes::last && StandInScenes::last->getParent() == running) {
+        if (running && StandInScenes::last && StandInScenes::last->getParent() == running) {
             return StandInScenes::WITH_RESOURCES;
         }
         return StageApp::sceneNumber();
     }
-    static std::string screenPath(const std::string& name) {
-        std::filesystem::create_directories(std::string(GAME_BINARY_DIR) + "/core_screens");
-        return std::string(GAME_BINARY_DIR) + "/core_screens/" + name + ".png";
-    }
-
-    std::unique_ptr<GameRunner> runner;
 };
 
 TEST_F(LoadingScene, RoomTapWalksThePetAcrossTheLoadingSceneIntoTheGame) {

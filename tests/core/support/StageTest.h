@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/runner/GameRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pl {
+class Scene;
+}
+
+// A scene test on the stage application: the game runner started on it as the glue starts the
+// game, with the test's components in the first scene, and the runner's failures reported as
+// test failures. The runner ends with the test.
+class StageTest : public testing::Test {
+protected:
+    void TearDown() override;
+
+    // Fills the first scene with `fill` and runs until it shows; false when it does not.
+    // `sceneNumber` tells the runner which scene is shown (the stage's own reader by default).
+    bool startStage(std::function<void(pl::Scene*)> fill,
+                    std::function<int()> sceneNumber = nullptr);
+    // <build>/core_screens/<name>.png, the folder made.
+    static std::string screenPath(const std::string& name);
+
+    std::unique_ptr<GameRunner> runner;
+};
