@@ -9,6 +9,7 @@
 
 void AppFixture::SetUp() {
     CoreFixture::SetUp();
+    FakeHubScenes::install();
     FakeHubScenes::reset();
     // As the glue finds the engine before the launch step: no scene runs yet.
     pl::Director::getInstance().reset();

@@ -43,7 +43,16 @@ pl::Node* buildWelcome(void*) {
     return FakeHubScenes::lastWelcome;
 }
 
-PLoader welcomeEntry(GameNumber(13), buildWelcome, nullptr);
-PLoader mapEntry(GameNumber(14), buildMap, nullptr);
-
 } // namespace
+
+bool FakeHubScenes::install() {
+    static const bool installed = [] {
+        if (PLoader::getLoader(GameNumber(13)) || PLoader::getLoader(GameNumber(14))) {
+            return false;
+        }
+        static PLoader welcomeEntry(GameNumber(13), buildWelcome, nullptr);
+        static PLoader mapEntry(GameNumber(14), buildMap, nullptr);
+        return true;
+    }();
+    return installed;
+}

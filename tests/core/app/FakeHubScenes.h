@@ -6,10 +6,13 @@ namespace pl {
 class Node;
 }
 
-// Stand-ins registered as the welcome scene (13) and the main map (14) in this test program,
-// as the real scenes register themselves in the game: they count what the splash does with
-// them. Not linked with the real hub scenes.
+// Stand-ins for the welcome scene (13) and the main map (14) that count what the splash does
+// with them. They register on first use, after static initialisation, and only while the game
+// linked into this program has no scene of either number: once the real hub scenes are linked,
+// `install` answers false and the tests that need the stand-ins skip.
 struct FakeHubScenes {
+    static bool install();
+
     static int mapsBuilt;
     static int mapsDestroyed;
     static int welcomesBuilt;

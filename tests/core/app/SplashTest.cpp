@@ -17,6 +17,10 @@ class SplashTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        if (!FakeHubScenes::install()) {
+            GTEST_SKIP() << "the real hub scenes are linked: the runner's tests of the game "
+                            "show the splash handing over to them";
+        }
         launchedAt = pl::Clock::milliseconds();
     }
 
