@@ -10,6 +10,7 @@
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/render/GLProgramState.h"
@@ -43,6 +44,9 @@ const int BUTTON_Z = 100;
 const int LAYOUT_Z = 1000;
 const int BLUR_Z = 10;
 const int OVERLAY_Z = 10000;
+
+const bool talkIndexReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "dialogue indexes",
+                                                  [] { NpcTalking::talkIndexes.clear(); });
 
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "platform/base/Value.h"
 
-#include "platform/base/NumberConversion.h"
-
 #include <cstdlib>
 #include <sstream>
 
@@ -71,11 +69,11 @@ int Value::asInt() const {
     case Type::INTEGER:
         return number.intValue;
     case Type::FLOAT:
-        return saturatingInt(number.floatValue);
+        return int(number.floatValue);
     case Type::DOUBLE:
-        return saturatingInt(number.doubleValue);
+        return int(number.doubleValue);
     case Type::STRING:
-        return saturatingInt(double(std::strtoll(stringValue.c_str(), nullptr, 10)));
+        return int(std::strtol(stringValue.c_str(), nullptr, 10));
     default:
         return 0;
     }

@@ -72,7 +72,11 @@ void BitmapFont::purgeCache() {
     fonts().clear();
 }
 
-BitmapFont::~BitmapFont() = default;
+BitmapFont::~BitmapFont() {
+    for (auto& entry : pages) {
+        entry.second->release();
+    }
+}
 
 bool BitmapFont::parse(const std::string& text, const std::string& folder) {
     std::istringstream lines(text);
@@ -84,18 +88,13 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder) {
             base = number(line, "base");
             common = lineHeight > 0;
         } else if (startsWith(line, "page")) {
+            auto* image = new Image();
             // Glyph pixels are copied as they are into premultiplied label pictures.
-            Image* image =
-                create<Image>(&Image::initWithImageFile, folder + field(line, "file"), true);
-            if (!image) {
+            if (!image->initWithImageFile(folder + field(line, "file"), true)) {
+                image->release();
                 return false;
             }
-            RefPtr<Image>& page = pages[number(line, "id")];
-            if (page) {
-                logPrint(LOG_WARN, TAG, "bitmap font: page %d named twice, the last one kept",
-                         number(line, "id"));
-            }
-            page = image;
+            pages[number(line, "id")] = image;
         } else if (startsWith(line, "char")) {
             Glyph g{number(line, "x"),        number(line, "y"),       number(line, "width"),
                     number(line, "height"),   number(line, "xoffset"), number(line, "yoffset"),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/base/RefPtr.h"
-
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +45,7 @@ private:
     int lineHeight = 0;
     int base = 0;
     std::map<char32_t, Glyph> glyphs;
-    std::map<int, RefPtr<Image>> pages;
+    std::map<int, Image*> pages;
 };
 
 } // namespace pl

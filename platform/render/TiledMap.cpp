@@ -3,7 +3,6 @@
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/render/Compression.h"
-#include "platform/render/Image.h"
 #include "platform/render/QuadColor.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 
 namespace pl {
@@ -38,13 +36,8 @@ std::vector<std::uint32_t> readCsv(const char* text) {
     return out;
 }
 
-// Null when the text inflates to more than `tiles` ids or its compressed stream is broken.
-std::optional<std::vector<std::uint32_t>> readBase64(const char* text, std::size_t tiles) {
-    std::vector<unsigned char> encoded = decodeBase64(text ? text : "");
-    std::vector<unsigned char> bytes = inflateIfCompressed(encoded, tiles * 4);
-    if (bytes.empty() && !encoded.empty()) {
-        return std::nullopt;
-    }
+std::vector<std::uint32_t> readBase64(const char* text) {
+    std::vector<unsigned char> bytes = inflateIfCompressed(decodeBase64(text ? text : ""));
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
         out.push_back(std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8 |
@@ -53,16 +46,16 @@ std::optional<std::vector<std::uint32_t>> readBase64(const char* text, std::size
     return out;
 }
 
-std::optional<std::vector<std::uint32_t>> readData(const XMLElement* data, std::size_t tiles) {
+std::vector<std::uint32_t> readData(const XMLElement* data) {
     if (!data) {
-        return std::vector<std::uint32_t>();
+        return {};
     }
     const char* encoding = data->Attribute("encoding");
     if (encoding && std::string(encoding) == "csv") {
         return readCsv(data->GetText());
     }
     if (encoding && std::string(encoding) == "base64") {
-        return readBase64(data->GetText(), tiles);
+        return readBase64(data->GetText());
     }
     std::vector<std::uint32_t> out;
     for (const XMLElement* tile = data->FirstChildElement("tile"); tile;
@@ -70,17 +63,6 @@ std::optional<std::vector<std::uint32_t>> readData(const XMLElement* data, std::
         out.push_back(tile->UnsignedAttribute("gid"));
     }
     return out;
-}
-
-// Tile and spacing sizes in pixels of a tile set's picture, which is at most Image::MAX_SIDE a
-// side; larger numbers are a broken file (and would overflow the tile arithmetic).
-bool plausibleTileSet(const TiledMapLayer::TileSet& set) {
-    for (int value : {set.tileWidth, set.tileHeight, set.spacing, set.margin}) {
-        if (value < 0 || value > Image::MAX_SIDE) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -112,8 +94,7 @@ void TiledMapLayer::build(const std::vector<TileSet>& sets, const Size& tileSize
             int wide = set->texture->getPixelsWide(), high = set->texture->getPixelsHigh();
             int perRow = std::max(1, (wide - 2 * set->margin + set->spacing) /
                                          (set->tileWidth + set->spacing));
-            // In 64 bits: an id far beyond the picture's tiles still has a place, off the picture.
-            std::int64_t index = gid - set->firstGid;
+            int index = int(gid - set->firstGid);
             float sx = float(set->margin + (index % perRow) * (set->tileWidth + set->spacing));
             float sy = float(set->margin + (index / perRow) * (set->tileHeight + set->spacing));
             float left = sx / float(wide), right = (sx + float(set->tileWidth)) / float(wide);
@@ -179,16 +160,14 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
     }
     int columns = root ? root->IntAttribute("width") : 0;
     int rows = root ? root->IntAttribute("height") : 0;
-    int tileWide = root ? root->IntAttribute("tilewidth") : 0;
-    int tileHigh = root ? root->IntAttribute("tileheight") : 0;
-    if (!root || columns <= 0 || rows <= 0 || (long long)columns * rows > MAX_TILES ||
-        tileWide < 0 || tileWide > Image::MAX_SIDE || tileHigh < 0 || tileHigh > Image::MAX_SIDE) {
+    if (!root || columns <= 0 || rows <= 0 || (long long)columns * rows > MAX_TILES) {
         logPrint(LOG_ERROR, TAG, "no tiled map from \"%s\"", tmxFile.c_str());
         return false;
     }
     Node::init();
     mapSize = Size(float(columns), float(rows));
-    tileSize = Size(float(tileWide), float(tileHigh));
+    tileSize =
+        Size(float(root->IntAttribute("tilewidth")), float(root->IntAttribute("tileheight")));
     setContentSize(Size(mapSize.width * tileSize.width, mapSize.height * tileSize.height));
     std::string folder = path.substr(0, path.find_last_of('/') + 1);
     for (const XMLElement* set = root->FirstChildElement("tileset"); set;
@@ -201,11 +180,6 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
                                       set->IntAttribute("spacing"),
                                       set->IntAttribute("margin"),
                                       nullptr};
-        if (!plausibleTileSet(loaded)) {
-            logPrint(LOG_ERROR, TAG, "tiled map \"%s\": a tile set with sizes beyond its picture",
-                     tmxFile.c_str());
-            return false;
-        }
         retainAssign(loaded.texture,
                      source ? TextureCache::getInstance().addImage(folder + source) : nullptr);
         if (!loaded.texture) {
@@ -222,21 +196,13 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
         node->autorelease();
         node->columns = columns;
         node->rows = rows;
-        const char* name = layer->Attribute("name");
-        std::size_t tiles = std::size_t(columns) * std::size_t(rows);
-        std::optional<std::vector<std::uint32_t>> gids =
-            readData(layer->FirstChildElement("data"), tiles);
-        if (!gids) {
-            logPrint(LOG_ERROR, TAG, "tiled map \"%s\": layer \"%s\" has broken data",
-                     tmxFile.c_str(), name ? name : "");
-            return false;
-        }
-        node->gids = std::move(*gids);
-        node->gids.resize(tiles, 0);
+        node->gids = readData(layer->FirstChildElement("data"));
+        node->gids.resize(std::size_t(columns) * std::size_t(rows), 0);
         node->setVisible(layer->IntAttribute("visible", 1) != 0);
         node->setOpacity(
             std::uint8_t(std::clamp(layer->FloatAttribute("opacity", 1), 0.f, 1.f) * 255));
         node->build(tileSets, tileSize);
+        const char* name = layer->Attribute("name");
         addChild(node, z++, std::string(name ? name : ""));
     }
     return true;

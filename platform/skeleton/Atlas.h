@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace pl {
@@ -97,8 +96,6 @@ private:
 
     std::vector<std::unique_ptr<AtlasPage>> pages;
     std::vector<std::unique_ptr<AtlasRegion>> regions;
-    // The first region of each name.
-    std::unordered_map<std::string, const AtlasRegion*> regionsByName;
     std::shared_ptr<AtlasTextureLoader> loader;
     size_t loadedPages = 0;
 };

@@ -4,6 +4,32 @@
 
 namespace pl {
 
+namespace {
+
+const std::string& nameOf(const Skin& skin) {
+    return skin.getName();
+}
+
+const std::string& nameOf(const Animation& animation) {
+    return animation.getName();
+}
+
+template <typename T> const std::string& nameOf(const T& item) {
+    return item.name;
+}
+
+template <typename T>
+const T* findByName(const std::vector<std::unique_ptr<T>>& items, const std::string& name) {
+    for (const auto& item : items) {
+        if (nameOf(*item) == name) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void Skin::setAttachment(int slotIndex, const std::string& attachmentName,
                          std::unique_ptr<Attachment> attachment) {
     attachments[{slotIndex, attachmentName}] = std::move(attachment);
@@ -30,37 +56,37 @@ bool Skin::hasConstraint(const std::string& constraintName) const {
 }
 
 const BoneData* SkeletonData::findBone(const std::string& boneName) const {
-    return bones.find(boneName);
+    return findByName(bones, boneName);
 }
 
 const SlotData* SkeletonData::findSlot(const std::string& slotName) const {
-    return slots.find(slotName);
+    return findByName(slots, slotName);
 }
 
 const Skin* SkeletonData::findSkin(const std::string& skinName) const {
-    return skins.find(skinName);
+    return findByName(skins, skinName);
 }
 
 const EventData* SkeletonData::findEvent(const std::string& eventName) const {
-    return events.find(eventName);
+    return findByName(events, eventName);
 }
 
 const Animation* SkeletonData::findAnimation(const std::string& animationName) const {
-    return animations.find(animationName);
+    return findByName(animations, animationName);
 }
 
 const IkConstraintData* SkeletonData::findIkConstraint(const std::string& constraintName) const {
-    return ikConstraints.find(constraintName);
+    return findByName(ikConstraints, constraintName);
 }
 
 const TransformConstraintData*
 SkeletonData::findTransformConstraint(const std::string& constraintName) const {
-    return transformConstraints.find(constraintName);
+    return findByName(transformConstraints, constraintName);
 }
 
 const PathConstraintData*
 SkeletonData::findPathConstraint(const std::string& constraintName) const {
-    return pathConstraints.find(constraintName);
+    return findByName(pathConstraints, constraintName);
 }
 
 } // namespace pl

@@ -24,9 +24,8 @@ protected:
     void SetUp() override {
         overlay = nullptr;
         ended = 0;
-        NpcTalking::talkIndexes.clear();
-        NpcTalking::talkIndexes["P005"] = 2;
         StageApp::fill() = [](pl::Scene* scene) {
+            NpcTalking::talkIndexes["P005"] = 2;
             KXLayerJson* activity = KXLayerJson::create("game/json/p005_room.json");
             activity->setAnchorPoint(pl::Vec2(0.5f, 0.5f));
             activity->setIgnoreAnchorPointForPosition(false);
@@ -48,7 +47,6 @@ protected:
     void TearDown() override {
         runner.reset();
         StageApp::fill() = nullptr;
-        NpcTalking::talkIndexes.clear();
     }
 
     static std::string screenPath(const std::string& name) {

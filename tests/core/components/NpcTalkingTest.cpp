@@ -27,7 +27,6 @@ class NpcTalkingTest : public CorePackFixture {
 protected:
     void SetUp() override {
         CorePackFixture::SetUp();
-        NpcTalking::talkIndexes.clear();
         activity = KXLayerJson::create("game/json/p003_face_paint.json");
         ASSERT_NE(activity, nullptr);
         activity->setAnchorPoint(pl::Vec2(0.5f, 0.5f));
@@ -35,11 +34,6 @@ protected:
         activity->setPosition(SCREEN_WIDTH / 2.0f, SCREEN_HEIGHT / 2.0f);
         scene()->addChild(activity);
     }
-    void TearDown() override {
-        NpcTalking::talkIndexes.clear();
-        CorePackFixture::TearDown();
-    }
-
     NpcTalking* dialogue(int game, int index) {
         NpcTalking::talkIndexes[NpcTalking::convertGameNoToString(GameNumber(game))] = index;
         NpcTalking* shown = NpcTalking::show(activity, GameNumber(game), [this] { ++ended; });
