@@ -3,6 +3,7 @@
 #include "core/components/Model.h"
 #include "core/flow/Common.h"
 #include "core/flow/GameGlobals.h"
+#include "core/flow/Loading.h"
 #include "core/helpers/CoreLog.h"
 #include "core/helpers/SkeletonDuration.h"
 #include "framework/layout/KXLayerJson.h"
@@ -419,6 +420,7 @@ void NpcTalking::skipTalking(pl::Node* node, KXTouchEvent* event) {
 void NpcTalking::backToMainScene(pl::Node*, KXTouchEvent*) {
     setEnabled(false, true);
     Common::sound.play("Common:button");
+    Loading::gotoScene(GameNumber(14), nullptr);
 }
 
 void NpcTalking::onExit() {

@@ -4,9 +4,11 @@
 #include "framework/layout/KXLayerJson.h"
 #include "framework/widgets/KXButton.h"
 #include "host/runner/GameRunner.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "tables/AnimeTemplate.h"
 #include "tables/ConfigDataTemplate.h"
+#include "tests/core/flow/LoadingFixture.h"
 #include "tests/core/support/StageApp.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ namespace {
 class NpcTalkingScene : public testing::Test {
 protected:
     void SetUp() override {
+        StandInScenes::reset();
         overlay = nullptr;
         ended = 0;
         StageApp::fill() = [](pl::Scene* scene) {
@@ -47,6 +50,7 @@ protected:
     void TearDown() override {
         runner.reset();
         StageApp::fill() = nullptr;
+        StandInScenes::reset();
     }
 
     static std::string screenPath(const std::string& name) {
@@ -86,6 +90,19 @@ TEST_F(NpcTalkingScene, ChildHearsBothLinesAndThenPlays) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(runner->findNode("nameorvane"), nullptr) << "the overlay is gone";
     runner->screenshot(screenPath("scene_dialogue_over"));
+}
+
+TEST_F(NpcTalkingScene, HomeGoesToTheMainMapWithoutStartingTheActivity) {
+    StandInScenes::registerWhereMissing(GameNumber(14));
+    runner->wait(1.5);
+    tap(overlay->homeButton);
+    EXPECT_TRUE(runner->heard("button.mp3"));
+    ASSERT_TRUE(runner->waitUntil("the main map shows", [] {
+        pl::Node* map = StandInScenes::last;
+        return map && map->getParent() == pl::Director::getInstance().getRunningScene();
+    }));
+    EXPECT_EQ(ended, 0) << "the activity does not start";
+    runner->screenshot(screenPath("scene_dialogue_home"));
 }
 
 TEST_F(NpcTalkingScene, SkipEndsTheDialogueAndTheActivityStarts) {

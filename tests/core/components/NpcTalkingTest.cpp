@@ -2,6 +2,7 @@
 
 #include "core/components/Model.h"
 #include "core/flow/Common.h"
+#include "core/flow/Loading.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
@@ -14,6 +15,7 @@
 #include "tables/ConfigDataTemplate.h"
 #include "tables/ConfigLanguageSetting.h"
 #include "tests/core/CorePackFixture.h"
+#include "tests/core/flow/LoadingFixture.h"
 
 #include <cstdlib>
 #include <string>
@@ -199,12 +201,14 @@ TEST_F(NpcTalkingTest, ButtonsWaitForTheirFadeIn) {
     EXPECT_TRUE(overlay->ended);
 }
 
-TEST_F(NpcTalkingTest, HomeLeavesWithoutTheCallback) {
+TEST_F(NpcTalkingTest, HomeLeavesForTheMainMapWithoutTheCallback) {
+    StandInScenes::registerWhereMissing(GameNumber(14));
     NpcTalking* overlay = dialogue(3, 1);
     run(1.1f);
     tap(overlay->homeButton);
     EXPECT_FALSE(overlay->isEnabled());
     EXPECT_GE(lastEffectOf("Common:button"), 1);
+    EXPECT_TRUE(Loading::s_isLoading) << "on its way to the main map";
     run(1);
     EXPECT_EQ(ended, 0);
 }
