@@ -4,6 +4,7 @@
 #include "core/helpers/HVActionHelper.h"
 #include "core/progress/DataManager.h"
 #include "framework/nodes/KXSprite.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Label.h"
 #include "platform/render/ParticleSystem.h"
