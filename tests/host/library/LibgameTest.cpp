@@ -1,4 +1,5 @@
 #include "platform/java/JavaBridge.h"
+#include "tests/support/java/TestJvm.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-const char* const CLASS = "kx/utils/KXUtils";
-
 struct Answer {
     int code;
     std::string text;
@@ -30,39 +29,9 @@ std::string realPath(const std::string& path) {
     return std::filesystem::canonical(path, error).string();
 }
 
-// Starts OpenJDK with the bridge test's class "kx/utils/KXUtils" on the class path and binds
-// nothing: the class's native method is found in whatever library the class loads.
-JavaVM* createJvm(std::string& error) {
-    void* jvm = ::dlopen(PL_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-    using CreateJavaVm = jint (*)(JavaVM**, void**, void*);
-    auto create = jvm ? reinterpret_cast<CreateJavaVm>(::dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
-    if (!create) {
-        error = "no JNI_CreateJavaVM in " PL_JVM_LIBRARY;
-        return nullptr;
-    }
-    std::string classPath = std::string("-Djava.class.path=") + PL_JAVA_CLASS_DIR;
-    JavaVMOption options[] = {
-        {const_cast<char*>(classPath.c_str()), nullptr},
-        {const_cast<char*>("-Xrs"), nullptr},
-        {const_cast<char*>("-Xmx64m"), nullptr},
-        {const_cast<char*>("-Xcheck:jni"), nullptr},
-    };
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
-    args.nOptions = jint(std::size(options));
-    args.options = options;
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
-    if (create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-        error = "JNI_CreateJavaVM failed";
-        return nullptr;
-    }
-    return vm;
-}
-
 // Calls the test class's static method that takes one text.
 bool callJava(JNIEnv* env, const char* method, const std::string& text) {
-    jclass utils = env->FindClass(CLASS);
+    jclass utils = env->FindClass(TestJvm::className());
     if (!utils) {
         env->ExceptionDescribe();
         return false;
@@ -97,12 +66,12 @@ TEST(Libgame, ExportsTheGluesEntriesUnmangled) {
 }
 
 TEST(Libgame, TheJvmLoadsItAndJavaCallsItsNativeEntry) {
-#ifdef PL_JAVA_UNDER_SANITIZER
-    GTEST_SKIP() << "the JVM's threads and signal handlers break LeakSanitizer's check at exit; "
-                    "the build without sanitizers runs this test";
-#endif
     std::string error;
-    JavaVM* vm = createJvm(error);
+    if (!TestJvm::runsHere(error)) {
+        GTEST_SKIP() << error;
+    }
+    // Nothing bound: the class's native method is found in whatever library the class loads.
+    JavaVM* vm = TestJvm::shared(error, TestJvm::NativeEntry::FoundByJava);
     ASSERT_NE(vm, nullptr) << error;
     JNIEnv* env = nullptr;
     ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6), JNI_OK);
@@ -118,7 +87,7 @@ TEST(Libgame, TheJvmLoadsItAndJavaCallsItsNativeEntry) {
     });
     // The bridge calls Java through that VM; Java answers three times through the native
     // method, which the JVM finds in the library by its name.
-    EXPECT_TRUE(pl::JavaBridge::callStaticVoid(CLASS, "cpp_actionvoid", 9000, ""));
+    EXPECT_TRUE(pl::JavaBridge::callStaticVoid(TestJvm::className(), "cpp_actionvoid", 9000, ""));
     pl::JavaBridge::setNativeHandler(nullptr);
     pl::JavaBridge::setJavaVM(nullptr);
 

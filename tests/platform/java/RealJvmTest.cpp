@@ -1,9 +1,10 @@
 #include "platform/base/Log.h"
 #include "platform/java/JavaBridge.h"
+#include "tests/support/java/JavaSides.h"
+#include "tests/support/java/TestJvm.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <thread>
 #include <tuple>
 
@@ -11,7 +12,7 @@ namespace {
 
 using pl::JavaBridge;
 
-const char* const CLASS = "kx/utils/KXUtils";
+const char* const CLASS = TestJvm::className();
 
 struct Answer {
     int code;
@@ -22,68 +23,14 @@ struct Answer {
     }
 };
 
-// Starts OpenJDK with the test's own class on the class path, and binds the class's native
-// method to the entry found by its unmangled name among the program's symbols.
-JavaVM* createJvm(std::string& error) {
-    void* library = ::dlopen(PL_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-    if (!library) {
-        error = ::dlerror();
-        return nullptr;
-    }
-    using CreateJavaVm = jint (*)(JavaVM**, void**, void*);
-    auto create = reinterpret_cast<CreateJavaVm>(::dlsym(library, "JNI_CreateJavaVM"));
-    void* entry = ::dlsym(RTLD_DEFAULT, "Java_kx_utils_KXUtils_cppcallback");
-    if (!create || !entry) {
-        error = "JNI_CreateJavaVM or the native entry is not exported";
-        return nullptr;
-    }
-    std::string classPath = std::string("-Djava.class.path=") + PL_JAVA_CLASS_DIR;
-    JavaVMOption options[] = {
-        {const_cast<char*>(classPath.c_str()), nullptr},
-        {const_cast<char*>("-Xrs"), nullptr},
-        {const_cast<char*>("-Xmx64m"), nullptr},
-        {const_cast<char*>("-Xcheck:jni"), nullptr},
-    };
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
-    args.nOptions = jint(std::size(options));
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
-    if (create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-        error = "JNI_CreateJavaVM failed";
-        return nullptr;
-    }
-    jclass utils = env->FindClass(CLASS);
-    JNINativeMethod native{const_cast<char*>("cppcallback"),
-                           const_cast<char*>("(ILjava/lang/String;I)V"), entry};
-    if (!utils || env->RegisterNatives(utils, &native, 1) != JNI_OK) {
-        env->ExceptionDescribe();
-        error = "the test's class kx/utils/KXUtils cannot be loaded or bound";
-        return nullptr;
-    }
-    env->DeleteLocalRef(utils);
-    return vm;
-}
-
-// JNI allows one VM per process, and it is never destroyed.
-JavaVM* sharedJvm(std::string& error) {
-    static std::string startError;
-    static JavaVM* vm = createJvm(startError);
-    error = startError;
-    return vm;
-}
-
 class RealJvmTest : public testing::Test {
 protected:
     void SetUp() override {
-#ifdef PL_JAVA_UNDER_SANITIZER
-        GTEST_SKIP() << "the JVM's threads and signal handlers break LeakSanitizer's check at "
-                        "exit; the build without sanitizers runs this test";
-#endif
         std::string error;
-        JavaVM* vm = sharedJvm(error);
+        if (!TestJvm::runsHere(error)) {
+            GTEST_SKIP() << error;
+        }
+        JavaVM* vm = TestJvm::shared(error);
         ASSERT_NE(vm, nullptr) << error;
         JavaBridge::setJavaVM(vm);
         JavaBridge::setNativeHandler([this](int code, const std::string& text, int type) {
@@ -98,17 +45,11 @@ protected:
         JavaBridge::setJavaVM(nullptr);
     }
 
-    // What the Java side logged since the last take, through plain JNI.
-    std::string takeJavaLog() {
-        JNIEnv* env = JavaBridge::getEnv();
-        jclass utils = env->FindClass(CLASS);
-        jmethodID take = env->GetStaticMethodID(utils, "takeCalls", "()Ljava/lang/String;");
-        auto log = static_cast<jstring>(env->CallStaticObjectMethod(utils, take));
-        EXPECT_FALSE(env->ExceptionCheck());
-        std::string text = JavaBridge::toNativeString(env, log);
-        env->DeleteLocalRef(log);
-        env->DeleteLocalRef(utils);
-        return text;
+    // What the Java side logged since the last take.
+    static std::string takeJavaLog() {
+        std::string log = takeJavaCallLog();
+        EXPECT_FALSE(JavaBridge::getEnv()->ExceptionCheck());
+        return log;
     }
 
     std::vector<Answer> answers;
