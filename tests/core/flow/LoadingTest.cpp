@@ -5,6 +5,7 @@
 #include "core/flow/GameGlobals.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/layout/KXLayerJsonPreload.h"
+#include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/skeleton/KXSkeletonDataCache.h"
 #include "framework/utils/KXUtils.h"
@@ -293,7 +294,10 @@ TEST_F(LoadingTest, DirectWayFadesStraightIntoTheScene) {
 // The panel comes down over the running scene, the old scene's nodes go, the next scene is put
 // under the panel, and the panel goes up again and leaves.
 TEST_F(LoadingTest, PanelSlidesDownOverTheRunningSceneAndUpOverTheNext) {
-    pl::Node* old = pl::Node::create();
+    int clicks = 0;
+    KXSprite* old = KXSprite::create("appIcon.png", true);
+    old->setPosition(680, 384);
+    old->setOnClick([&clicks](pl::Node*, KXTouchEvent*) { ++clicks; });
     scene()->addChild(old);
     Loading::s_loadingType = Loading::LOADING_PANEL;
     Loading::gotoPhase(WITHOUT_RESOURCES, nullptr, Loading::PHASE_SLIDE_IN);
@@ -307,6 +311,9 @@ TEST_F(LoadingTest, PanelSlidesDownOverTheRunningSceneAndUpOverTheNext) {
 
     Loading::gotoPhase(WITHOUT_RESOURCES, nullptr, Loading::PHASE_SLIDE_IN);
     EXPECT_EQ(scene()->getChildrenCount(), 2u) << "a second slide-in is ignored";
+    touchDown(1, {680, 384});
+    touchUp(1, {680, 384});
+    EXPECT_EQ(clicks, 0) << "the panel takes every touch";
     run(0.5f);
     EXPECT_NEAR(layout->getPositionY(), 0, 0.5f);
     EXPECT_EQ(old->getParent(), nullptr);
