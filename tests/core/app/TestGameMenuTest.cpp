@@ -3,6 +3,7 @@
 #include "core/flow/Common.h"
 #include "core/flow/Loading.h"
 #include "framework/widgets/OVModalDialog.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Menu.h"
@@ -72,7 +73,8 @@ TEST_F(TestGameMenuTest, AGameGoesStraightToItsScene) {
 TEST_F(TestGameMenuTest, BackClosesTheMenu) {
     TestGameMenu* menu = showMenu();
     ASSERT_NE(menu, nullptr);
-    auto* dialog = dynamic_cast<OVModalDialog*>(menu->getParent());
+    pl::RefPtr<OVModalDialog> dialog = dynamic_cast<OVModalDialog*>(menu->getParent());
+    ASSERT_NE(dialog, nullptr);
     tap(item(menu, "Back"));
     EXPECT_FALSE(Loading::s_isLoading);
     run(1);

@@ -11,6 +11,7 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVToolbar.h"
 #include "platform/audio/AudioPlayer.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Sprite.h"
@@ -295,13 +296,13 @@ TEST_F(LoadingTest, DirectWayFadesStraightIntoTheScene) {
 // under the panel, and the panel goes up again and leaves.
 TEST_F(LoadingTest, PanelSlidesDownOverTheRunningSceneAndUpOverTheNext) {
     int clicks = 0;
-    KXSprite* old = KXSprite::create("appIcon.png", true);
+    pl::RefPtr<KXSprite> old = KXSprite::create("appIcon.png", true);
     old->setPosition(680, 384);
     old->setOnClick([&clicks](pl::Node*, KXTouchEvent*) { ++clicks; });
     scene()->addChild(old);
     Loading::s_loadingType = Loading::LOADING_PANEL;
     Loading::gotoPhase(WITHOUT_RESOURCES, nullptr, Loading::PHASE_SLIDE_IN);
-    auto* panel = dynamic_cast<Loading*>(scene()->getChildByTag(Loading::PANEL_TAG));
+    pl::RefPtr<Loading> panel = dynamic_cast<Loading*>(scene()->getChildByTag(Loading::PANEL_TAG));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), Loading::PANEL_Z);
     KXLayerJson* layout = panel->getLayout();
