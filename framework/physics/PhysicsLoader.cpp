@@ -91,6 +91,36 @@ b2Vec2 metresFrom(const pl::Vec2& pixels, float ptmRatio) {
     return b2Vec2(pixels.x / ptmRatio, pixels.y / ptmRatio);
 }
 
+// Whether a dynamic body keeps a positive rotational inertia once the fixture is added. Box2D
+// asserts it does (b2Body::ResetMassData), which float rounding can deny for shapes far from the
+// body's origin against their size. The sums are Box2D's own, in its order: the new fixture,
+// which goes to the head of the list, then the body's fixtures.
+bool keepsInertia(const b2Body& body, const b2FixtureDef& fixture) {
+    if (body.GetType() != b2_dynamicBody || body.IsFixedRotation() || fixture.density == 0) {
+        return true;
+    }
+    float mass = 0, inertia = 0;
+    b2Vec2 centre = b2Vec2_zero;
+    auto add = [&](const b2MassData& part) {
+        mass += part.mass;
+        centre += part.mass * part.center;
+        inertia += part.I;
+    };
+    b2MassData part;
+    fixture.shape->ComputeMass(&part, fixture.density);
+    add(part);
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetDensity() != 0) {
+            f->GetMassData(&part);
+            add(part);
+        }
+    }
+    if (mass > 0) {
+        centre *= 1.0f / mass;
+    }
+    return !(inertia > 0) || inertia - mass * b2Dot(centre, centre) > 0;
+}
+
 } // namespace
 
 FixtureDef::~FixtureDef() {
@@ -266,6 +296,11 @@ void PhysicsLoader::createFixtures(b2Body* body, const BodyDef& def) {
         return;
     }
     for (const FixtureDef* f = def.fixtures.get(); f; f = f->next.get()) {
+        if (!keepsInertia(*body, f->fixture)) {
+            pl::logPrint(pl::LOG_WARN, TAG,
+                         "PhysicsLoader: a fixture that would leave its body no inertia skipped");
+            continue;
+        }
         body->CreateFixture(&f->fixture);
     }
 }

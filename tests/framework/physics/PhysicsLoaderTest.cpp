@@ -237,6 +237,26 @@ TEST_F(PhysicsLoaderTest, NearlyDegeneratePolygonsNeverReachBox2DsAssertions) {
     EXPECT_EQ(made + countLinesWith("body rock: polygon of"), polygons.size());
 }
 
+TEST_F(PhysicsLoaderTest, AFixtureThatWouldLeaveItsBodyNoInertiaIsSkipped) {
+    expectLog("PhysicsLoader: a fixture that would leave its body no inertia skipped");
+    // A sliver reaching 4e17 px away: its inertia about its centre is lost in float rounding
+    // against its inertia about the body's origin, and Box2D would assert on the difference.
+    std::vector<std::vector<b2Vec2>> polygons = {
+        {{0, 4.38475464e17f}, {64, 0}, {0, 0}, {0, 0.01f}, {0.01f, 0.01f}},
+        {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+    };
+    std::string path = writableFolder() + "rock.plist";
+    ASSERT_TRUE(pl::FileUtils::writeFileAtomically(path, rockFile(polygons)));
+    loader->addShapesWithFile(path);
+
+    b2Body* body = bodyWith("rock");
+    world.Step(1.0f / 60, 8, 3);
+
+    ASSERT_EQ(fixturesOf(body).size(), 1u);
+    EXPECT_NEAR(body->GetMass(), 4, 1e-5f);
+    EXPECT_GT(body->GetInertia(), 0);
+}
+
 TEST_F(PhysicsLoaderTest, RatioThatIsNotPositiveRefusesTheFile) {
     expectLog("variant.plist refused: ptm_ratio 0 is not a positive number");
     expectLog("variant.plist refused: ptm_ratio -32 is not a positive number");
