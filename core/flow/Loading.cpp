@@ -3,6 +3,7 @@
 #include "core/components/Model.h"
 #include "core/flow/Common.h"
 #include "core/flow/GameGlobals.h"
+#include "core/flow/PBase.h"
 #include "core/flow/PLoader.h"
 #include "core/helpers/CoreLog.h"
 #include "framework/layout/KXLayerJson.h"
@@ -23,14 +24,22 @@
 
 bool Loading::s_isLoading = false;
 Loading::LoadingType Loading::s_loadingType = Loading::LOADING_SCENE;
+int Loading::s_interstitialCount = 0;
 
 namespace {
 
 const bool sceneChangeReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "scene change", [] {
     Loading::s_isLoading = false;
     Loading::s_loadingType = Loading::LOADING_SCENE;
+    Loading::s_interstitialCount = 0;
 });
 
+const GameNumber WELCOME = GameNumber(13);
+const GameNumber MAIN_MAP = GameNumber(14);
+// The loading interstitial's place among the interstitial locations.
+constexpr KXChartboostLocation LOADING_LOCATION = 3;
+// Game entries after which a return to the main map shows an interstitial of the ad network.
+constexpr int ENTRIES_BEFORE_NETWORK_INTERSTITIAL = 2;
 const char* const WALKING_PETS[] = {"cat", "chicken", "fox",       "penguin",  "pomeranian",
                                     "pug", "rabbit",  "spottydog", "squirrel", "sheep"};
 constexpr float RELEASE_DELAY = 0.1f;
@@ -244,7 +253,27 @@ void Loading::addSpecialEditionWord() {
 
 void Loading::onEnterTransitionDidFinish() {
     KXLayer::onEnterTransitionDidFinish();
+    showInterstitial();
     doLoading();
+}
+
+void Loading::showInterstitial() {
+    if (nextNumber >= 1 && nextNumber <= 12) {
+        ++s_interstitialCount;
+        KXUtils::showOrvaneCrossInterstitial();
+        return;
+    }
+    if (nextNumber != MAIN_MAP || PBase::sGetLastGame() == WELCOME) {
+        return;
+    }
+    if (KXUtils::getPlatformStoreName() == "Oppo") {
+        KXUtils::showOrvaneCrossInterstitial();
+    } else if (s_interstitialCount > ENTRIES_BEFORE_NETWORK_INTERSTITIAL) {
+        s_interstitialCount = 0;
+        Common::showChartBoost(LOADING_LOCATION, false, false);
+    } else {
+        KXUtils::showOrvaneCrossInterstitial();
+    }
 }
 
 void Loading::onExit() {

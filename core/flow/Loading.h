@@ -36,6 +36,8 @@ public:
     // From the request until the fade into the next scene starts (back keys are off as long).
     static bool s_isLoading;
     static LoadingType s_loadingType;
+    // Game entries since the last interstitial of the ad network on a return to the main map.
+    static int s_interstitialCount;
 
     // The one way to change scene after start-up. Refused with a log line while a change is
     // under way or when the number has no scene; the current scene then goes on. For 1 to 14
@@ -76,7 +78,6 @@ public:
     int getIdleTicks() const { return idleTicks; }
     KXLayerJson* getLayout() const { return layout; }
 
-
 protected:
     friend class pl::Creation;
     Loading() = default;
@@ -87,6 +88,9 @@ private:
     static void gotoPanelPhase(GameNumber n, void* data, Phase phase);
     void addWalkingPet();
     void addSpecialEditionWord();
+    // Between scenes: the maker's cross-promotion on every game entry, and on a return to the
+    // main map from a game either that or, after more than two entries, the ad network's.
+    void showInterstitial();
     void startWatchdog();
     void onPreloadCompleted();
     void removePreloadListeners();

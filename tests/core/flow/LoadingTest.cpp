@@ -3,6 +3,7 @@
 #include "core/components/Model.h"
 #include "core/flow/Common.h"
 #include "core/flow/GameGlobals.h"
+#include "core/flow/PBase.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "framework/nodes/KXSprite.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextureCache.h"
+#include "tests/core/flow/BaseSceneRun.h"
 #include "tests/core/flow/LoadingFixture.h"
 
 #include <algorithm>
@@ -347,5 +349,60 @@ TEST_F(LoadingTest, SpecialEditionShowsItsWordAtTheBottom) {
     EXPECT_FLOAT_EQ(word->getPositionX(), 1363 / 2.0f);
     EXPECT_FLOAT_EQ(word->getPositionY(), 20 + word->getContentSize().height / 2);
 }
+
+struct InterstitialCase {
+    int next;
+    // The scene left last, as the scene base records it on its exit.
+    int lastGame;
+    const char* channel;
+    int countBefore;
+    // Ad calls when the loading scene has come in: the cross-promotion (135) or the ad
+    // network's at the loading place (31 "3").
+    std::vector<pl::JavaCall> expected;
+    int countAfter;
+};
+
+class LoadingInterstitialTest : public LoadingTest,
+                                public testing::WithParamInterface<InterstitialCase> {};
+
+TEST_P(LoadingInterstitialTest, LoadingSceneDecidesTheInterstitial) {
+    const InterstitialCase c = GetParam();
+    StandInScenes::registerWhereMissing(GameNumber(c.next));
+    java.setAnswer(78, c.channel);
+    TestSceneSetup left;
+    left.number = GameNumber(c.lastGame);
+    pl::Node* leaving = BaseTestScene::createSceneNode(&left);
+    ASSERT_NE(leaving, nullptr);
+    scene()->addChild(leaving);
+    Loading::s_interstitialCount = c.countBefore;
+
+    Loading::gotoScene(GameNumber(c.next), nullptr);
+    run(0.5f);
+    java.clearCalls();
+    ASSERT_TRUE(runUntilLoadingRuns());
+    EXPECT_EQ(PBase::sGetLastGame(), GameNumber(c.lastGame));
+    std::vector<pl::JavaCall> ads;
+    for (const pl::JavaCall& call : java.calls()) {
+        if (call.code == 135 || call.code == 31) {
+            ads.push_back(call);
+        }
+    }
+    EXPECT_EQ(ads, c.expected);
+    EXPECT_EQ(Loading::s_interstitialCount, c.countAfter);
+}
+
+const pl::JavaCall CROSS_PROMOTION{"cpp_actionvoid", 135, std::nullopt, ""};
+const pl::JavaCall NETWORK_AT_LOADING{"cpp_actionvoid", 31, std::nullopt, "3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LoadingInterstitialTest,
+    testing::Values(InterstitialCase{3, 6, "GOOGLE_PLAY", 0, {CROSS_PROMOTION}, 1},
+                    InterstitialCase{12, 14, "Oppo", 4, {CROSS_PROMOTION}, 5},
+                    InterstitialCase{14, 13, "GOOGLE_PLAY", 3, {}, 3},
+                    InterstitialCase{14, 6, "Oppo", 5, {CROSS_PROMOTION}, 5},
+                    InterstitialCase{14, 6, "GOOGLE_PLAY", 3, {NETWORK_AT_LOADING}, 0},
+                    InterstitialCase{14, 6, "GOOGLE_PLAY", 2, {CROSS_PROMOTION}, 2},
+                    InterstitialCase{13, 6, "GOOGLE_PLAY", 3, {}, 3},
+                    InterstitialCase{16, 6, "GOOGLE_PLAY", 3, {}, 3}));
 
 } // namespace
