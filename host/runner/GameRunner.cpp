@@ -1,6 +1,7 @@
 #include "host/runner/GameRunner.h"
 
 #include "core/flow/Common.h"
+#include "core/flow/PBase.h"
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "host/runner/NodeSearch.h"
 #include "platform/audio/AudioPlayer.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/UserDefault.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
@@ -52,7 +54,28 @@ std::string makeFreshFolder() {
     return made ? made : "";
 }
 
+const PBase* outermostShownScene(const pl::Node* node) {
+    if (!node->isVisible()) {
+        return nullptr;
+    }
+    if (const auto* scene = dynamic_cast<const PBase*>(node)) {
+        return scene;
+    }
+    for (const pl::Node* child : node->getChildren()) {
+        if (const PBase* found = outermostShownScene(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+int shownGameNumber() {
+    const pl::Scene* running = director().getRunningScene();
+    const PBase* scene = running ? outermostShownScene(running) : nullptr;
+    return scene ? int(scene->getGameNumber()) : 0;
+}
 
 GameRunner::GameRunner(RunnerOptions chosen) : options(std::move(chosen)) {
     if (options.assetRoot.empty()) {

@@ -20,13 +20,18 @@ namespace pl {
 class Node;
 }
 
+// The number of the scene the child sees: that of the outermost shown scene base (`PBase`) in
+// the running scene; 0 while none shows (the splash, the loading scene, a transition).
+int shownGameNumber();
+
 // How a runner starts the game.
 struct RunnerOptions {
     // The app-init entry: the game's. A test that runs an application of its own puts its maker
     // here.
     std::function<void()> appInit = &createApplication;
-    // Reads the number of the scene being shown (0 when none); the scene waits use it.
-    std::function<int()> sceneNumber;
+    // Reads the number of the scene being shown (0 when none); the scene waits use it. A test
+    // application of scenes without numbers gives its own.
+    std::function<int()> sceneNumber = &shownGameNumber;
     // The writable folder ("writable/") and the temporary folder ("temp/") are made in it. Empty:
     // a fresh folder under /tmp, removed when the runner ends.
     std::string folder;
@@ -151,7 +156,7 @@ public:
     pl::Node* findAnyNode(const std::string& path) const;
     // The node's centre in design units; false when no such node is shown.
     bool centreOf(const std::string& path, pl::Vec2& centre);
-    // The number of the scene being shown, 0 when none (or no reader was given).
+    // The number of the scene being shown, 0 when none.
     int sceneNumber() const;
 
     // --- Waits: frames run until the condition holds; false after `limit` game seconds

@@ -1,7 +1,9 @@
 #include "host/runner/GameRunner.h"
 
+#include "core/flow/PBase.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
 #include "platform/render/Image.h"
 #include "tests/host/runner/RunnerTestApp.h"
 
@@ -78,6 +80,43 @@ protected:
 
     std::unique_ptr<GameRunner> runner;
     std::vector<std::string> failures;
+};
+
+// A scene base answering the number it is given.
+class NumberedScene : public PBase {
+public:
+    static NumberedScene* make(int number) {
+        auto* scene = new NumberedScene();
+        scene->number = GameNumber(number);
+        return static_cast<NumberedScene*>(finishSceneNode(scene, nullptr));
+    }
+    GameNumber getGameNumber() const override { return number; }
+
+private:
+    NumberedScene() = default;
+    GameNumber number = GameNumber(0);
+};
+
+// Shows scene 7 holding a hidden scene 14, as the welcome scene holds the main map.
+class NestedScenesApp : public pl::Application {
+public:
+    static void create() { new NestedScenesApp(); }
+    bool launch() override {
+        auto& director = pl::Director::getInstance();
+        director.setDesignResolutionSize(pl::Size(1363, 768));
+        pl::Scene* scene = pl::Scene::create();
+        NumberedScene* outer = NumberedScene::make(7);
+        outer->setName("outer");
+        NumberedScene* inner = NumberedScene::make(14);
+        inner->setName("inner");
+        inner->setVisible(false);
+        outer->addChild(inner);
+        scene->addChild(outer);
+        director.runWithScene(scene);
+        return true;
+    }
+    void enterBackground() override {}
+    void enterForeground() override {}
 };
 
 // A new folder of this test's own: other builds on the machine run the same tests at once.
@@ -273,6 +312,29 @@ TEST_F(GameRunnerTest, AWindowShowsWhatTheHeadlessFrameShows) {
     expectSquaresMoved(folder / "window" / "shot.png");
     EXPECT_EQ(readFile(folder / "window" / "shot.png"), readFile(folder / "headless" / "shot.png"));
     fs::remove_all(folder);
+}
+
+TEST_F(GameRunnerTest, TheSceneNumberIsTheOutermostShownSceneBases) {
+    RunnerOptions options;
+    options.appInit = &NestedScenesApp::create;
+    GameRunner& game = startRunner(options);
+    EXPECT_EQ(game.sceneNumber(), 7);
+    pl::Node* outer = game.findNode("outer");
+    pl::Node* inner = game.findAnyNode("inner");
+    ASSERT_TRUE(outer && inner);
+    inner->setVisible(true);
+    EXPECT_EQ(game.sceneNumber(), 7);
+    outer->setVisible(false);
+    EXPECT_EQ(game.sceneNumber(), 0);
+    // The hand-over in place: the inner scene stays, the outer goes.
+    inner->retain();
+    inner->removeFromParentAndCleanup(false);
+    outer->getParent()->addChild(inner);
+    inner->release();
+    outer->removeFromParent();
+    EXPECT_EQ(game.sceneNumber(), 14);
+    game.step();
+    EXPECT_TRUE(contains(game.record().text(), "scene 14 P014Main\n"));
 }
 
 TEST_F(GameRunnerTest, AMissingAssetPackSaysHowToBuildIt) {
