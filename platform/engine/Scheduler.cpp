@@ -171,7 +171,9 @@ bool Scheduler::isTargetPaused(void* target) const {
 
 void Scheduler::runTimer(Timer& timer, float dt) {
     timer.elapsed += dt;
-    float due = timer.firedOnce ? timer.interval : std::max(timer.delay, timer.interval);
+    // A delay, when there is one, times the first call alone: a check due soon can repeat a
+    // day later.
+    float due = timer.firedOnce || timer.delay <= 0 ? timer.interval : timer.delay;
     if (timer.elapsed < due) {
         return;
     }

@@ -65,6 +65,21 @@ TEST_F(SchedulerRules, DelayAndIntervalAreHonouredAndElapsedIsPassed) {
     EXPECT_FLOAT_EQ(elapsed[1], 0.25f);
 }
 
+TEST_F(SchedulerRules, ADelayShorterThanTheIntervalTimesTheFirstCall) {
+    std::vector<float> elapsed;
+    scheduler.schedule([&](float dt) { elapsed.push_back(dt); }, &target, 2.0f, 1, 0.25f, false,
+                       "k");
+    for (int i = 0; i < 4; ++i) {
+        scheduler.update(0.125f);
+    }
+    ASSERT_EQ(elapsed.size(), 1u);
+    EXPECT_FLOAT_EQ(elapsed[0], 0.25f);
+    for (int i = 0; i < 16; ++i) {
+        scheduler.update(0.125f);
+    }
+    EXPECT_EQ(elapsed.size(), 2u) << "then the interval";
+}
+
 TEST_F(SchedulerRules, ACallbackCanUnscheduleItselfAndOthers) {
     int selfRuns = 0, otherRuns = 0;
     scheduler.schedule(
