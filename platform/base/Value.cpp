@@ -1,5 +1,7 @@
 #include "platform/base/Value.h"
 
+#include "platform/base/NumberConversion.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -69,11 +71,11 @@ int Value::asInt() const {
     case Type::INTEGER:
         return number.intValue;
     case Type::FLOAT:
-        return int(number.floatValue);
+        return saturatingInt(number.floatValue);
     case Type::DOUBLE:
-        return int(number.doubleValue);
+        return saturatingInt(number.doubleValue);
     case Type::STRING:
-        return int(std::strtol(stringValue.c_str(), nullptr, 10));
+        return saturatingInt(double(std::strtoll(stringValue.c_str(), nullptr, 10)));
     default:
         return 0;
     }

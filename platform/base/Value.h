@@ -38,6 +38,7 @@ public:
     bool isNull() const { return type == Type::NONE; }
 
     bool asBool() const;
+    // Toward zero; numbers beyond the int range give its nearest end, NaN gives 0.
     int asInt() const;
     float asFloat() const;
     double asDouble() const;

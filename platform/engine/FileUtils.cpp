@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,20 @@ const char* const TAG = "pl.files";
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Flushes what is written to the file or folder at `path` to the disk.
+bool syncToDisk(const std::string& path, int flags) {
+    int descriptor = ::open(path.c_str(), flags);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
 }
 } // namespace
 
@@ -80,10 +95,10 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) {
         return "";
     }
-    if (isAbsolutePath(name)) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (isAbsolutePath(name) || startsWith(name, writablePath) || startsWith(name, temporaryPath)) {
         return isRegularFile(name) ? name : "";
     }
-    std::lock_guard<std::mutex> lock(mutex);
     for (const std::string& searchPath : searchPaths) {
         std::string candidate = resolveSearchPath(searchPath) + name;
         if (isRegularFile(candidate)) {
@@ -138,10 +153,24 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
             return false;
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        logPrint(LOG_ERROR, TAG, "cannot replace %s", path.c_str());
+    return replaceWithTemporary(temporary, path);
+}
+
+bool FileUtils::replaceWithTemporary(const std::string& temporary, const std::string& path) {
+    if (!syncToDisk(temporary, O_RDONLY)) {
+        logPrint(LOG_ERROR, TAG, "cannot flush %s to the disk", temporary.c_str());
         std::remove(temporary.c_str());
         return false;
+    }
+    if (!renameFile(temporary, path)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (!syncToDisk(folder, O_RDONLY | O_DIRECTORY)) {
+        // The new file is in place; only its survival of a power loss is uncertain.
+        logPrint(LOG_WARN, TAG, "cannot flush the folder of %s to the disk", path.c_str());
     }
     return true;
 }

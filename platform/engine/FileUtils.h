@@ -8,7 +8,8 @@ namespace pl {
 
 // Finds and reads the game's files. Relative names are looked up under each search path in
 // order (a language folder such as "zh-cn/" can be put first), each resolved against the asset
-// root; absolute names are used as they are. The writable folder keeps saved data; the
+// root; absolute names, and names inside the writable or temporary folder (which may be
+// relative), are used as they are. The writable folder keeps saved data; the
 // temporary folder holds files handed to the Java side. Safe from worker threads.
 class FileUtils {
 public:
@@ -29,7 +30,7 @@ public:
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     std::string getStringFromFile(const std::string& name) const;
 
-    // Writes through a temporary file and a rename, so a crash leaves the old file whole.
+    // Writes through a temporary file beside `path`, then `replaceWithTemporary`.
     static bool writeFileAtomically(const std::string& path, const std::string& data);
     // Moves a file in one step, replacing a file of the new name: nobody ever sees the new name
     // missing or half written. False and a log line when it fails (no such file, a folder in
@@ -38,6 +39,10 @@ public:
     // The same for two names in one folder.
     static bool renameFile(const std::string& folder, const std::string& oldName,
                            const std::string& newName);
+    // Puts a finished temporary file in the place of `path`: its data is flushed to the disk,
+    // it is renamed over `path`, and the folder is flushed, so that a crash or a power loss
+    // leaves the old file or the new one, never a part. The temporary file is removed on failure.
+    static bool replaceWithTemporary(const std::string& temporary, const std::string& path);
 
     // Both end with "/"; created when missing.
     void setWritablePath(const std::string& folder);

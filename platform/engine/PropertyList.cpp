@@ -1,6 +1,7 @@
 #include "platform/engine/PropertyList.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/NumberConversion.h"
 #include "platform/engine/FileUtils.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ Value readElement(const tinyxml2::XMLElement* element) {
         return readArray(element);
     }
     if (name == "integer") {
-        return Value(int(std::strtoll(content.c_str(), nullptr, 10)));
+        return Value(saturatingInt(double(std::strtoll(content.c_str(), nullptr, 10))));
     }
     if (name == "real") {
         return Value(std::strtod(content.c_str(), nullptr));

@@ -72,11 +72,7 @@ void BitmapFont::purgeCache() {
     fonts().clear();
 }
 
-BitmapFont::~BitmapFont() {
-    for (auto& entry : pages) {
-        entry.second->release();
-    }
-}
+BitmapFont::~BitmapFont() = default;
 
 bool BitmapFont::parse(const std::string& text, const std::string& folder) {
     std::istringstream lines(text);
@@ -88,13 +84,18 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder) {
             base = number(line, "base");
             common = lineHeight > 0;
         } else if (startsWith(line, "page")) {
-            auto* image = new Image();
             // Glyph pixels are copied as they are into premultiplied label pictures.
-            if (!image->initWithImageFile(folder + field(line, "file"), true)) {
-                image->release();
+            Image* image =
+                create<Image>(&Image::initWithImageFile, folder + field(line, "file"), true);
+            if (!image) {
                 return false;
             }
-            pages[number(line, "id")] = image;
+            RefPtr<Image>& page = pages[number(line, "id")];
+            if (page) {
+                logPrint(LOG_WARN, TAG, "bitmap font: page %d named twice, the last one kept",
+                         number(line, "id"));
+            }
+            page = image;
         } else if (startsWith(line, "char")) {
             Glyph g{number(line, "x"),        number(line, "y"),       number(line, "width"),
                     number(line, "height"),   number(line, "xoffset"), number(line, "yoffset"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/RefPtr.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ private:
     int lineHeight = 0;
     int base = 0;
     std::map<char32_t, Glyph> glyphs;
-    std::map<int, Image*> pages;
+    std::map<int, RefPtr<Image>> pages;
 };
 
 } // namespace pl

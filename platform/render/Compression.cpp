@@ -1,8 +1,14 @@
 #include "platform/render/Compression.h"
 
+#include "platform/base/Log.h"
+
 #include <zlib.h>
 
 namespace pl {
+
+namespace {
+const char* const TAG = "pl.render";
+}
 
 std::vector<unsigned char> decodeBase64(const std::string& text) {
     std::vector<unsigned char> out;
@@ -28,7 +34,8 @@ std::vector<unsigned char> decodeBase64(const std::string& text) {
     return out;
 }
 
-std::vector<unsigned char> inflateIfCompressed(const std::vector<unsigned char>& data) {
+std::vector<unsigned char> inflateIfCompressed(const std::vector<unsigned char>& data,
+                                               std::size_t maxSize) {
     bool gzip = data.size() > 2 && data[0] == 0x1F && data[1] == 0x8B;
     bool zlib = data.size() > 2 && (data[0] & 0x0F) == 8 && ((data[0] << 8) | data[1]) % 31 == 0;
     if (!gzip && !zlib) {
@@ -43,14 +50,23 @@ std::vector<unsigned char> inflateIfCompressed(const std::vector<unsigned char>&
     stream.next_in = const_cast<unsigned char*>(data.data());
     stream.avail_in = uInt(data.size());
     int status = Z_OK;
-    while (status == Z_OK) {
+    while (status == Z_OK && out.size() <= maxSize) {
         stream.next_out = chunk;
         stream.avail_out = sizeof(chunk);
         status = inflate(&stream, Z_NO_FLUSH);
         out.insert(out.end(), chunk, chunk + (sizeof(chunk) - stream.avail_out));
     }
+    std::string message = stream.msg ? stream.msg : "the stream ends early";
     inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : std::vector<unsigned char>();
+    if (out.size() > maxSize) {
+        logPrint(LOG_ERROR, TAG, "compressed data inflates beyond the %zu bytes expected", maxSize);
+        return {};
+    }
+    if (status != Z_STREAM_END) {
+        logPrint(LOG_ERROR, TAG, "broken compressed data: %s", message.c_str());
+        return {};
+    }
+    return out;
 }
 
 } // namespace pl

@@ -45,12 +45,7 @@ template <typename Write> bool writeThroughTemporary(const std::string& path, Wr
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        logPrint(LOG_ERROR, TAG, "cannot move the picture to %s", path.c_str());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return FileUtils::replaceWithTemporary(temporary, path);
 }
 
 } // namespace
@@ -124,6 +119,10 @@ bool Image::decodePng(const unsigned char* data, std::size_t length) {
         logPrint(LOG_ERROR, TAG, "PNG: %s", image.message);
         return false;
     }
+    if (!acceptableSize("PNG", image.width, image.height)) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     pixels.assign(PNG_IMAGE_SIZE(image), 0);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
@@ -148,6 +147,10 @@ bool Image::decodeJpeg(const unsigned char* data, std::size_t length) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
+    if (!acceptableSize("JPEG", info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     // The member holds the rows so that an error's long jump leaves no local to destroy.
@@ -160,6 +163,15 @@ bool Image::decodeJpeg(const unsigned char* data, std::size_t length) {
     height = int(info.output_height);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool Image::acceptableSize(const char* format, unsigned wide, unsigned high) {
+    if (wide == 0 || high == 0 || wide > unsigned(MAX_SIDE) || high > unsigned(MAX_SIDE)) {
+        logPrint(LOG_ERROR, TAG, "%s: a picture of %ux%u pixels refused (at most %d a side)",
+                 format, wide, high, MAX_SIDE);
+        return false;
+    }
     return true;
 }
 

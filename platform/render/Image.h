@@ -17,10 +17,16 @@ class Image : public Ref {
 public:
     enum class Format { UNKNOWN, PNG, JPEG };
 
+    // The widest and tallest picture decoded: the texture size every device the game runs on
+    // supports, so a larger picture could not be drawn. A file declaring more is refused before
+    // any pixel memory is taken.
+    static constexpr int MAX_SIDE = 4096;
+
     Image() = default;
 
     // Reads a file through the search paths. `premultiply` multiplies red, green and blue by
-    // alpha. False and a log line when the file is missing or not a PNG or JPEG picture.
+    // alpha. False and a log line when the file is missing, not a PNG or JPEG picture, or larger
+    // than MAX_SIDE a side.
     bool initWithImageFile(const std::string& name, bool premultiply = true);
     bool initWithImageData(const unsigned char* data, std::size_t length, bool premultiply = true);
     // Copies width * height * 4 bytes as they are; `premultiplied` only records what they are.
@@ -58,6 +64,8 @@ public:
 private:
     bool decodePng(const unsigned char* data, std::size_t length);
     bool decodeJpeg(const unsigned char* data, std::size_t length);
+    // False and a log line when a side is 0 or beyond MAX_SIDE.
+    static bool acceptableSize(const char* format, unsigned wide, unsigned high);
     void premultiplyAlpha();
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     bool savePng(const std::string& path) const;

@@ -560,7 +560,9 @@ void Label::refresh() {
     }
     int pad = padding();
     float widthLimit = dimensions.width > 0 ? dimensions.width : maxLineWidth;
-    std::vector<Line> lines = breakLines(widthLimit > 0 ? int(widthLimit) - 2 * pad : 0);
+    // Held within an int before converting; a billion pixels is as good as no limit.
+    float limit = std::min(widthLimit, float(1 << 30));
+    std::vector<Line> lines = breakLines(limit > 0 ? int(limit) - 2 * pad : 0);
     if (text.empty()) {
         lines.clear();
     }

@@ -188,7 +188,9 @@ bool ParticleSystem::loadTexture(const ValueMap& plist, const std::string& folde
         }
         return true;
     }
-    std::vector<unsigned char> bytes = inflateIfCompressed(decodeBase64(embedded));
+    // An encoded picture is smaller than the pixels of the largest picture decoded.
+    constexpr std::size_t largestPicture = std::size_t(Image::MAX_SIDE) * Image::MAX_SIDE * 4;
+    std::vector<unsigned char> bytes = inflateIfCompressed(decodeBase64(embedded), largestPicture);
     auto* image = new Image();
     bool decoded = !bytes.empty() && image->initWithImageData(bytes.data(), bytes.size());
     Texture2D* made = decoded ? TextureCache::getInstance().addImage(image, name) : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/render/Compression.h"
+#include "platform/render/Image.h"
 #include "platform/render/QuadColor.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace pl {
@@ -36,8 +38,13 @@ std::vector<std::uint32_t> readCsv(const char* text) {
     return out;
 }
 
-std::vector<std::uint32_t> readBase64(const char* text) {
-    std::vector<unsigned char> bytes = inflateIfCompressed(decodeBase64(text ? text : ""));
+// Null when the text inflates to more than `tiles` ids or its compressed stream is broken.
+std::optional<std::vector<std::uint32_t>> readBase64(const char* text, std::size_t tiles) {
+    std::vector<unsigned char> encoded = decodeBase64(text ? text : "");
+    std::vector<unsigned char> bytes = inflateIfCompressed(encoded, tiles * 4);
+    if (bytes.empty() && !encoded.empty()) {
+        return std::nullopt;
+    }
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
         out.push_back(std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8 |
@@ -46,16 +53,16 @@ std::vector<std::uint32_t> readBase64(const char* text) {
     return out;
 }
 
-std::vector<std::uint32_t> readData(const XMLElement* data) {
+std::optional<std::vector<std::uint32_t>> readData(const XMLElement* data, std::size_t tiles) {
     if (!data) {
-        return {};
+        return std::vector<std::uint32_t>();
     }
     const char* encoding = data->Attribute("encoding");
     if (encoding && std::string(encoding) == "csv") {
         return readCsv(data->GetText());
     }
     if (encoding && std::string(encoding) == "base64") {
-        return readBase64(data->GetText());
+        return readBase64(data->GetText(), tiles);
     }
     std::vector<std::uint32_t> out;
     for (const XMLElement* tile = data->FirstChildElement("tile"); tile;
@@ -63,6 +70,17 @@ std::vector<std::uint32_t> readData(const XMLElement* data) {
         out.push_back(tile->UnsignedAttribute("gid"));
     }
     return out;
+}
+
+// Tile and spacing sizes in pixels of a tile set's picture, which is at most Image::MAX_SIDE a
+// side; larger numbers are a broken file (and would overflow the tile arithmetic).
+bool plausibleTileSet(const TiledMapLayer::TileSet& set) {
+    for (int value : {set.tileWidth, set.tileHeight, set.spacing, set.margin}) {
+        if (value < 0 || value > Image::MAX_SIDE) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -94,7 +112,8 @@ void TiledMapLayer::build(const std::vector<TileSet>& sets, const Size& tileSize
             int wide = set->texture->getPixelsWide(), high = set->texture->getPixelsHigh();
             int perRow = std::max(1, (wide - 2 * set->margin + set->spacing) /
                                          (set->tileWidth + set->spacing));
-            int index = int(gid - set->firstGid);
+            // In 64 bits: an id far beyond the picture's tiles still has a place, off the picture.
+            std::int64_t index = gid - set->firstGid;
             float sx = float(set->margin + (index % perRow) * (set->tileWidth + set->spacing));
             float sy = float(set->margin + (index / perRow) * (set->tileHeight + set->spacing));
             float left = sx / float(wide), right = (sx + float(set->tileWidth)) / float(wide);
@@ -160,14 +179,16 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
     }
     int columns = root ? root->IntAttribute("width") : 0;
     int rows = root ? root->IntAttribute("height") : 0;
-    if (!root || columns <= 0 || rows <= 0 || (long long)columns * rows > MAX_TILES) {
+    int tileWide = root ? root->IntAttribute("tilewidth") : 0;
+    int tileHigh = root ? root->IntAttribute("tileheight") : 0;
+    if (!root || columns <= 0 || rows <= 0 || (long long)columns * rows > MAX_TILES ||
+        tileWide < 0 || tileWide > Image::MAX_SIDE || tileHigh < 0 || tileHigh > Image::MAX_SIDE) {
         logPrint(LOG_ERROR, TAG, "no tiled map from \"%s\"", tmxFile.c_str());
         return false;
     }
     Node::init();
     mapSize = Size(float(columns), float(rows));
-    tileSize =
-        Size(float(root->IntAttribute("tilewidth")), float(root->IntAttribute("tileheight")));
+    tileSize = Size(float(tileWide), float(tileHigh));
     setContentSize(Size(mapSize.width * tileSize.width, mapSize.height * tileSize.height));
     std::string folder = path.substr(0, path.find_last_of('/') + 1);
     for (const XMLElement* set = root->FirstChildElement("tileset"); set;
@@ -180,6 +201,11 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
                                       set->IntAttribute("spacing"),
                                       set->IntAttribute("margin"),
                                       nullptr};
+        if (!plausibleTileSet(loaded)) {
+            logPrint(LOG_ERROR, TAG, "tiled map \"%s\": a tile set with sizes beyond its picture",
+                     tmxFile.c_str());
+            return false;
+        }
         retainAssign(loaded.texture,
                      source ? TextureCache::getInstance().addImage(folder + source) : nullptr);
         if (!loaded.texture) {
@@ -196,13 +222,21 @@ bool TiledMap::initWithFile(const std::string& tmxFile) {
         node->autorelease();
         node->columns = columns;
         node->rows = rows;
-        node->gids = readData(layer->FirstChildElement("data"));
-        node->gids.resize(std::size_t(columns) * std::size_t(rows), 0);
+        const char* name = layer->Attribute("name");
+        std::size_t tiles = std::size_t(columns) * std::size_t(rows);
+        std::optional<std::vector<std::uint32_t>> gids =
+            readData(layer->FirstChildElement("data"), tiles);
+        if (!gids) {
+            logPrint(LOG_ERROR, TAG, "tiled map \"%s\": layer \"%s\" has broken data",
+                     tmxFile.c_str(), name ? name : "");
+            return false;
+        }
+        node->gids = std::move(*gids);
+        node->gids.resize(tiles, 0);
         node->setVisible(layer->IntAttribute("visible", 1) != 0);
         node->setOpacity(
             std::uint8_t(std::clamp(layer->FloatAttribute("opacity", 1), 0.f, 1.f) * 255));
         node->build(tileSets, tileSize);
-        const char* name = layer->Attribute("name");
         addChild(node, z++, std::string(name ? name : ""));
     }
     return true;

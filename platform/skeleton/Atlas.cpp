@@ -1,6 +1,7 @@
 #include "platform/skeleton/Atlas.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/NumberConversion.h"
 #include "platform/engine/FileUtils.h"
 
 #include <cstdlib>
@@ -39,6 +40,19 @@ bool parseNumbers(const std::string& text, std::vector<float>& out) {
             break;
         }
         start = comma + 1;
+    }
+    return true;
+}
+
+// The numbers as ints; false when one lies beyond the int range.
+bool toInts(const std::vector<float>& numbers, std::vector<int>& out) {
+    out.clear();
+    for (float number : numbers) {
+        std::optional<int> whole = intWithin(number);
+        if (!whole) {
+            return false;
+        }
+        out.push_back(*whole);
     }
     return true;
 }
@@ -143,17 +157,19 @@ private:
         next->name = name;
         next->page = page;
         region = next.get();
+        atlas.regionsByName.emplace(name, region);
         atlas.regions.push_back(std::move(next));
     }
 
     bool pageValue(const std::string& key, const std::string& value) {
         std::vector<float> numbers;
         if (key == "size") {
-            if (!parseNumbers(value, numbers) || numbers.size() != 2) {
+            std::vector<int> size;
+            if (!parseNumbers(value, numbers) || !toInts(numbers, size) || size.size() != 2) {
                 return fail("bad page size");
             }
-            page->width = int(numbers[0]);
-            page->height = int(numbers[1]);
+            page->width = size[0];
+            page->height = size[1];
         } else if (key == "format") {
             if (!parseName(value, FORMATS, page->format)) {
                 logPrint(LOG_WARN, TAG, "atlas: unknown page format \"%s\", RGBA8888 used",
@@ -185,13 +201,16 @@ private:
         if (!parseNumbers(value, numbers)) {
             return fail("bad region value \"" + key + "\"");
         }
-        if (key == "index") {
-            region->index = int(numbers[0]);
-            return true;
-        }
-        if (key == "split" || key == "pad") {
-            std::vector<int>& target = key == "split" ? region->splits : region->pads;
-            target.assign(numbers.begin(), numbers.end());
+        if (key == "index" || key == "split" || key == "pad") {
+            std::vector<int> whole;
+            if (!toInts(numbers, whole)) {
+                return fail("region value \"" + key + "\" beyond the int range");
+            }
+            if (key == "index") {
+                region->index = whole[0];
+            } else {
+                (key == "split" ? region->splits : region->pads) = std::move(whole);
+            }
             return true;
         }
         if (numbers.size() != 2) {
@@ -207,10 +226,11 @@ private:
             return true;
         }
         std::vector<float> numbers;
-        if (!parseNumbers(value, numbers) || numbers.size() != 1) {
+        std::vector<int> degrees;
+        if (!parseNumbers(value, numbers) || !toInts(numbers, degrees) || degrees.size() != 1) {
             return fail("bad region rotation");
         }
-        region->degrees = int(numbers[0]);
+        region->degrees = degrees[0];
         region->rotate = region->degrees == 90;
         return true;
     }
@@ -289,12 +309,8 @@ Atlas::~Atlas() {
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
-    for (const auto& region : regions) {
-        if (region->name == name) {
-            return region.get();
-        }
-    }
-    return nullptr;
+    auto found = regionsByName.find(name);
+    return found == regionsByName.end() ? nullptr : found->second;
 }
 
 bool Atlas::loadTextures(std::string& error) {

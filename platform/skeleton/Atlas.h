@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pl {
@@ -96,6 +97,8 @@ private:
 
     std::vector<std::unique_ptr<AtlasPage>> pages;
     std::vector<std::unique_ptr<AtlasRegion>> regions;
+    // The first region of each name.
+    std::unordered_map<std::string, const AtlasRegion*> regionsByName;
     std::shared_ptr<AtlasTextureLoader> loader;
     size_t loadedPages = 0;
 };

@@ -4,32 +4,6 @@
 
 namespace pl {
 
-namespace {
-
-const std::string& nameOf(const Skin& skin) {
-    return skin.getName();
-}
-
-const std::string& nameOf(const Animation& animation) {
-    return animation.getName();
-}
-
-template <typename T> const std::string& nameOf(const T& item) {
-    return item.name;
-}
-
-template <typename T>
-const T* findByName(const std::vector<std::unique_ptr<T>>& items, const std::string& name) {
-    for (const auto& item : items) {
-        if (nameOf(*item) == name) {
-            return item.get();
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void Skin::setAttachment(int slotIndex, const std::string& attachmentName,
                          std::unique_ptr<Attachment> attachment) {
     attachments[{slotIndex, attachmentName}] = std::move(attachment);
@@ -56,37 +30,37 @@ bool Skin::hasConstraint(const std::string& constraintName) const {
 }
 
 const BoneData* SkeletonData::findBone(const std::string& boneName) const {
-    return findByName(bones, boneName);
+    return bones.find(boneName);
 }
 
 const SlotData* SkeletonData::findSlot(const std::string& slotName) const {
-    return findByName(slots, slotName);
+    return slots.find(slotName);
 }
 
 const Skin* SkeletonData::findSkin(const std::string& skinName) const {
-    return findByName(skins, skinName);
+    return skins.find(skinName);
 }
 
 const EventData* SkeletonData::findEvent(const std::string& eventName) const {
-    return findByName(events, eventName);
+    return events.find(eventName);
 }
 
 const Animation* SkeletonData::findAnimation(const std::string& animationName) const {
-    return findByName(animations, animationName);
+    return animations.find(animationName);
 }
 
 const IkConstraintData* SkeletonData::findIkConstraint(const std::string& constraintName) const {
-    return findByName(ikConstraints, constraintName);
+    return ikConstraints.find(constraintName);
 }
 
 const TransformConstraintData*
 SkeletonData::findTransformConstraint(const std::string& constraintName) const {
-    return findByName(transformConstraints, constraintName);
+    return transformConstraints.find(constraintName);
 }
 
 const PathConstraintData*
 SkeletonData::findPathConstraint(const std::string& constraintName) const {
-    return findByName(pathConstraints, constraintName);
+    return pathConstraints.find(constraintName);
 }
 
 } // namespace pl

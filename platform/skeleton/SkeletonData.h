@@ -3,6 +3,7 @@
 #include "platform/base/Color.h"
 #include "platform/skeleton/Animation.h"
 #include "platform/skeleton/Attachment.h"
+#include "platform/skeleton/NamedList.h"
 
 #include <map>
 #include <memory>
@@ -154,15 +155,15 @@ public:
     std::string imagesPath;
     std::string audioPath;
 
-    std::vector<std::unique_ptr<BoneData>> bones;
-    std::vector<std::unique_ptr<SlotData>> slots;
-    std::vector<std::unique_ptr<Skin>> skins;
+    NamedList<BoneData> bones;
+    NamedList<SlotData> slots;
+    NamedList<Skin> skins;
     const Skin* defaultSkin = nullptr;
-    std::vector<std::unique_ptr<EventData>> events;
-    std::vector<std::unique_ptr<Animation>> animations;
-    std::vector<std::unique_ptr<IkConstraintData>> ikConstraints;
-    std::vector<std::unique_ptr<TransformConstraintData>> transformConstraints;
-    std::vector<std::unique_ptr<PathConstraintData>> pathConstraints;
+    NamedList<EventData> events;
+    NamedList<Animation> animations;
+    NamedList<IkConstraintData> ikConstraints;
+    NamedList<TransformConstraintData> transformConstraints;
+    NamedList<PathConstraintData> pathConstraints;
 
     const BoneData* findBone(const std::string& name) const;
     const SlotData* findSlot(const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "platform/skeleton/SkeletonJson.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/NumberConversion.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/skeleton/AttachmentLoader.h"
 #include "platform/skeleton/JsonLookup.h"
@@ -8,7 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <strings.h>
+#include <tuple>
 
 namespace pl {
 
@@ -176,23 +180,6 @@ bool versionBefore(const std::string& version, int major, int minor) {
     return fileMajor < major || (fileMajor == major && fileMinor < minor);
 }
 
-int depthOf(const BoneData* bone) {
-    int depth = 0;
-    for (; bone && bone->parent; bone = bone->parent) {
-        ++depth;
-    }
-    return depth;
-}
-
-template <typename T> int indexOf(const std::vector<std::unique_ptr<T>>& items, const T* item) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].get() == item) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& path) {
@@ -268,14 +255,21 @@ bool SkeletonJson::readSkeleton(const Value& root, SkeletonData& data) {
 // chain starts higher in the hierarchy before the others, then the transform constraints, then
 // the path constraints.
 void SkeletonJson::orderAsOlderEditors(SkeletonData& data) {
+    // A parent comes before its children, so one pass gives every bone's depth.
+    std::vector<int> depths;
+    for (const auto& bone : data.bones) {
+        depths.push_back(bone->parent ? depths[size_t(bone->parent->index)] + 1 : 0);
+    }
+    auto chainDepth = [&depths](const IkConstraintData* ik) {
+        return ik->bones.empty() ? 0 : depths[size_t(ik->bones.front()->index)];
+    };
     std::vector<IkConstraintData*> iks;
     for (const auto& ik : data.ikConstraints) {
         iks.push_back(ik.get());
     }
     std::stable_sort(iks.begin(), iks.end(),
-                     [](const IkConstraintData* a, const IkConstraintData* b) {
-                         return depthOf(a->bones.empty() ? nullptr : a->bones.front()) <
-                                depthOf(b->bones.empty() ? nullptr : b->bones.front());
+                     [&](const IkConstraintData* a, const IkConstraintData* b) {
+                         return chainDepth(a) < chainDepth(b);
                      });
     int order = 0;
     for (IkConstraintData* ik : iks) {
@@ -657,18 +651,31 @@ std::unique_ptr<Attachment> SkeletonJson::readMesh(const Value& map, Skin& skin,
                  "skeleton json: mesh %s has bad uvs, triangles or vertices, skipped", key.c_str());
         return nullptr;
     }
+    // Triangles index the vertices with GL's 16-bit indices.
+    int vertexCount = int(mesh->regionUVs.size() / 2);
+    int lastVertex = std::min(vertexCount - 1, int(std::numeric_limits<unsigned short>::max()));
     for (float index : triangles) {
-        if (index < 0 || size_t(index) * 2 >= mesh->regionUVs.size()) {
+        std::optional<int> vertex = intWithin(index, 0, lastVertex);
+        if (!vertex) {
             logPrint(LOG_WARN, TAG, "skeleton json: mesh %s has a bad triangle index, skipped",
                      key.c_str());
             return nullptr;
         }
-        mesh->triangles.push_back((unsigned short)index);
+        mesh->triangles.push_back(static_cast<unsigned short>(*vertex));
     }
-    mesh->hullLength = jsonInt(map, "hull") * 2;
+    int hull = jsonInt(map, "hull");
     std::vector<float> edges;
     readFloats(jsonArray(map, "edges"), edges);
-    mesh->edges.assign(edges.begin(), edges.end());
+    for (float edge : edges) {
+        mesh->edges.push_back(intWithin(edge, 0, vertexCount * 2 - 1).value_or(-1));
+    }
+    if (hull < 0 || hull > vertexCount ||
+        std::find(mesh->edges.begin(), mesh->edges.end(), -1) != mesh->edges.end()) {
+        logPrint(LOG_WARN, TAG, "skeleton json: mesh %s has a bad hull or edge, skipped",
+                 key.c_str());
+        return nullptr;
+    }
+    mesh->hullLength = hull * 2;
     loader.configureAttachment(*mesh);
     return mesh;
 }
@@ -677,7 +684,8 @@ std::unique_ptr<Attachment> SkeletonJson::readMesh(const Value& map, Skin& skin,
 // bone index, x, y, weight for each of those bones.
 bool SkeletonJson::readVertices(const Value& map, VertexAttachment& attachment, int vertexCount) {
     std::vector<float> values;
-    if (!readFloats(jsonArray(map, "vertices"), values) || vertexCount < 0) {
+    if (!readFloats(jsonArray(map, "vertices"), values) || vertexCount < 0 ||
+        size_t(vertexCount) > values.size()) {
         logPrint(LOG_WARN, TAG, "skeleton json: attachment %s has no vertex list, skipped",
                  attachment.getName().c_str());
         return false;
@@ -693,14 +701,16 @@ bool SkeletonJson::readVertices(const Value& map, VertexAttachment& attachment, 
     int read = 0;
     bool valid = true;
     for (size_t i = 0; valid && i < values.size(); ++read) {
-        int count = int(values[i++]);
-        valid = count >= 0 && i + size_t(count) * 4 <= values.size();
+        std::optional<int> count = intWithin(values[i], 0, int((values.size() - i - 1) / 4));
+        ++i;
+        valid = count.has_value();
         if (valid) {
-            attachment.bones.push_back(count);
+            attachment.bones.push_back(*count);
         }
-        for (int n = 0; valid && n < count; ++n, i += 4) {
-            valid = values[i] >= 0 && values[i] < float(boneCount);
-            attachment.bones.push_back(int(values[i]));
+        for (int n = 0; valid && n < *count; ++n, i += 4) {
+            std::optional<int> bone = intWithin(values[i], 0, int(boneCount) - 1);
+            valid = bone.has_value();
+            attachment.bones.push_back(bone.value_or(0));
             attachment.vertices.push_back(values[i + 1] * scale);
             attachment.vertices.push_back(values[i + 2] * scale);
             attachment.vertices.push_back(values[i + 3]);
@@ -715,32 +725,48 @@ bool SkeletonJson::readVertices(const Value& map, VertexAttachment& attachment, 
     return true;
 }
 
-// Linked meshes may name parents that are linked meshes themselves, so they are resolved in
-// passes until no more can be.
+// Linked meshes may name parents that are linked meshes themselves. Each is resolved once its
+// parent is in place; placing it resolves the ones waiting for it, so a chain of any length
+// takes one pass.
 void SkeletonJson::resolveLinkedMeshes(SkeletonData& data) {
-    bool progress = true;
-    while (progress && !linkedMeshes.empty()) {
-        progress = false;
-        for (auto it = linkedMeshes.begin(); it != linkedMeshes.end();) {
-            const Skin* parentSkin =
-                it->parentSkin.empty() ? data.defaultSkin : data.findSkin(it->parentSkin);
-            auto parent = parentSkin ? dynamic_cast<const MeshAttachment*>(
-                                           parentSkin->getAttachment(it->slotIndex, it->parent))
-                                     : nullptr;
-            if (!parent) {
-                ++it;
-                continue;
-            }
-            it->mesh->setParentMesh(parent);
-            loader.configureAttachment(*it->mesh);
-            it->owner->setAttachment(it->slotIndex, it->key, std::move(it->mesh));
-            it = linkedMeshes.erase(it);
-            progress = true;
+    using Place = std::tuple<const Skin*, int, std::string>;
+    auto parentSkinOf = [&](const PendingLinkedMesh& pending) {
+        return pending.parentSkin.empty() ? data.defaultSkin : data.findSkin(pending.parentSkin);
+    };
+    auto parentOf = [&](const PendingLinkedMesh& pending) -> const MeshAttachment* {
+        const Skin* skin = parentSkinOf(pending);
+        return skin ? dynamic_cast<const MeshAttachment*>(
+                          skin->getAttachment(pending.slotIndex, pending.parent))
+                    : nullptr;
+    };
+    std::map<Place, std::vector<size_t>> waiting;
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < linkedMeshes.size(); ++i) {
+        if (parentOf(linkedMeshes[i])) {
+            ready.push_back(i);
+        } else {
+            const PendingLinkedMesh& pending = linkedMeshes[i];
+            waiting[{parentSkinOf(pending), pending.slotIndex, pending.parent}].push_back(i);
+        }
+    }
+    while (!ready.empty()) {
+        PendingLinkedMesh& pending = linkedMeshes[ready.back()];
+        ready.pop_back();
+        pending.mesh->setParentMesh(parentOf(pending));
+        loader.configureAttachment(*pending.mesh);
+        pending.owner->setAttachment(pending.slotIndex, pending.key, std::move(pending.mesh));
+        auto children = waiting.find({pending.owner, pending.slotIndex, pending.key});
+        if (children != waiting.end()) {
+            ready.insert(ready.end(), children->second.begin(), children->second.end());
+            waiting.erase(children);
         }
     }
     for (const auto& pending : linkedMeshes) {
-        logPrint(LOG_WARN, TAG, "skeleton json: linked mesh %s: parent mesh %s not found, skipped",
-                 pending.key.c_str(), pending.parent.c_str());
+        if (pending.mesh) {
+            logPrint(LOG_WARN, TAG,
+                     "skeleton json: linked mesh %s: parent mesh %s not found, skipped",
+                     pending.key.c_str(), pending.parent.c_str());
+        }
     }
     linkedMeshes.clear();
 }
@@ -918,7 +944,7 @@ void SkeletonJson::readConstraintTimelines(const Value& map, const SkeletonData&
     const Value* iks = jsonObject(map, "ik");
     for (auto it = iks ? iks->MemberBegin() : Value::ConstMemberIterator();
          iks && it != iks->MemberEnd(); ++it) {
-        int index = indexOf(data.ikConstraints, data.findIkConstraint(memberName(it)));
+        int index = data.ikConstraints.indexOf(memberName(it));
         if (index < 0 || !it->value.IsArray()) {
             logPrint(LOG_WARN, TAG, "skeleton json: timeline of missing IK %s skipped",
                      memberName(it).c_str());
@@ -940,8 +966,7 @@ void SkeletonJson::readConstraintTimelines(const Value& map, const SkeletonData&
     const Value* transforms = jsonObject(map, "transform");
     for (auto it = transforms ? transforms->MemberBegin() : Value::ConstMemberIterator();
          transforms && it != transforms->MemberEnd(); ++it) {
-        int index =
-            indexOf(data.transformConstraints, data.findTransformConstraint(memberName(it)));
+        int index = data.transformConstraints.indexOf(memberName(it));
         if (index < 0 || !it->value.IsArray()) {
             logPrint(LOG_WARN, TAG, "skeleton json: timeline of missing transform %s skipped",
                      memberName(it).c_str());
@@ -966,8 +991,8 @@ void SkeletonJson::readPathTimelines(const Value& map, const SkeletonData& data,
     const Value* paths = jsonObject(map, "paths");
     for (auto pathIt = paths ? paths->MemberBegin() : Value::ConstMemberIterator();
          paths && pathIt != paths->MemberEnd(); ++pathIt) {
-        const PathConstraintData* path = data.findPathConstraint(memberName(pathIt));
-        int index = indexOf(data.pathConstraints, path);
+        int index = data.pathConstraints.indexOf(memberName(pathIt));
+        const PathConstraintData* path = index < 0 ? nullptr : data.pathConstraints[size_t(index)].get();
         if (index < 0 || !pathIt->value.IsObject()) {
             logPrint(LOG_WARN, TAG, "skeleton json: timelines of missing path %s skipped",
                      memberName(pathIt).c_str());
@@ -1081,7 +1106,7 @@ std::unique_ptr<AnimationTimeline> SkeletonJson::readDrawOrderTimeline(const Val
         int original = 0;
         for (const Value& entry : offsets->GetArray()) {
             const SlotData* slot = data.findSlot(jsonString(entry, "slot"));
-            int place = slot ? slot->index + jsonInt(entry, "offset") : -1;
+            long long place = slot ? (long long)slot->index + jsonInt(entry, "offset") : -1;
             if (!slot || slot->index < original || place < 0 || place >= slotCount ||
                 order[size_t(place)] != -1) {
                 logPrint(LOG_WARN, TAG, "skeleton json: bad draw order key skipped");

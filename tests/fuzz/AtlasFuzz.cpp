@@ -1,16 +1,19 @@
-// Atlas text of the skeleton files, read without textures.
-#include "platform/base/Log.h"
+// Atlas text of the skeleton files, with its pages loaded as textures the way skeleton nodes
+// load them (the page pictures of the fixture atlases are found in the fixture folder).
 #include "platform/skeleton/Atlas.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "platform/skeleton/SkeletonAnimation.h"
+#include "tests/fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    pl::LogCapture::start();
-    std::string error;
-    pl::Atlas::createFromText(std::string(reinterpret_cast<const char*>(data), size), "", nullptr,
-                              &error);
-    pl::LogCapture::stop();
+    fuzz::startGraphics();
+    fuzz::InputScope scope;
+    std::unique_ptr<pl::Atlas> atlas =
+        pl::Atlas::createFromText(fuzz::text(data, size), GAME_FIXTURES_DIR "/skeleton",
+                                  pl::SkeletonAnimation::pageTextureLoader());
+    if (atlas) {
+        for (const auto& region : atlas->getRegions()) {
+            atlas->findRegion(region->name);
+        }
+    }
     return 0;
 }

@@ -6,16 +6,11 @@
 #include "framework/layout/KXLayerJson2x.h"
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "framework/layout/KXLayerJsonValues.h"
-#include "platform/base/AutoreleasePool.h"
-#include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/skeleton/JsonLookup.h"
+#include "tests/fuzz/support/FuzzSupport.h"
 
 #include <rapidjson/document.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 namespace {
 
@@ -70,13 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)searchable;
-    pl::LogCapture::start();
+    fuzz::InputScope scope;
     rapidjson::Document document;
     std::string error;
-    if (pl::jsonParse(document, std::string(reinterpret_cast<const char*>(data), size), error)) {
+    if (pl::jsonParse(document, fuzz::text(data, size), error)) {
         readLayout(document);
     }
-    pl::AutoreleasePool::getInstance().clear();
-    pl::LogCapture::stop();
     return 0;
 }

@@ -1,17 +1,14 @@
 // Skeleton JSON read against the hand-made test atlas, whose regions the fuzzed skins may name,
 // then posed: the setup pose in every skin and each animation at its start, middle and end, with
 // constraints applied and the clipped bounds taken.
-#include "platform/base/Log.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/AttachmentLoader.h"
 #include "platform/skeleton/Skeleton.h"
 #include "platform/skeleton/SkeletonJson.h"
+#include "tests/fuzz/support/FuzzSupport.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -49,14 +46,12 @@ void pose(const pl::SkeletonData& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    pl::LogCapture::start();
+    fuzz::InputScope scope;
     pl::AtlasAttachmentLoader loader(fixtureAtlas());
     pl::SkeletonJson reader(loader);
-    std::unique_ptr<pl::SkeletonData> read =
-        reader.readSkeletonData(std::string(reinterpret_cast<const char*>(data), size));
+    std::unique_ptr<pl::SkeletonData> read = reader.readSkeletonData(fuzz::text(data, size));
     if (read) {
         pose(*read);
     }
-    pl::LogCapture::stop();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/KXScrollLayer.h"
+#include "platform/skeleton/JsonLookup.h"
 #include "tests/framework/layout/KXLayoutFixture.h"
 
 #include "platform/engine/Scene.h"
@@ -421,4 +422,62 @@ TEST_F(LayerJson, ReadingAgainEmptiesTheLayoutFirst) {
     EXPECT_EQ(layout->getChildrenCount(), 3u);
     EXPECT_NE(layout->getActionTimeline(), nullptr);
     EXPECT_FALSE(layout->initFromJsonFile("missing.json"));
+}
+
+namespace {
+
+// A layout file of the newer format in the writable folder: a root layer holding `depth` nested
+// plain nodes, the innermost named "deepest" at (x, y) written as given.
+std::string nestedLayout2x(const std::string& folder, int depth, const std::string& x,
+                           const std::string& y) {
+    std::string path = folder + "nested" + std::to_string(depth) + ".json";
+    std::ofstream file(path);
+    file << R"({"Content":{"Content":{"ObjectData":{"ctype":"LayerObjectData",)"
+         << R"("Name":"root","Children":[)";
+    for (int i = 1; i < depth; ++i) {
+        file << R"({"ctype":"SingleNodeObjectData","Name":"n)" << i << R"(","Children":[)";
+    }
+    file << R"({"ctype":"SingleNodeObjectData","Name":"deepest","Position":{"X":)" << x
+         << R"(,"Y":)" << y << "}}";
+    for (int i = 1; i < depth; ++i) {
+        file << "]}";
+    }
+    file << "]}}}}";
+    return path;
+}
+
+} // namespace
+
+TEST_F(LayerJson, LongDecimalsReadAsTheirNearestFloatInEitherFormat) {
+    std::string longTwelve = "12.5" + std::string(400, '0') + "1";
+    std::string longThird = "0." + std::string(400, '3');
+    KXLayerJson* newer = KXLayerJson::create(
+        nestedLayout2x(writableFolder(), 1, longTwelve, "-" + longThird).c_str());
+    ASSERT_NE(newer, nullptr);
+    EXPECT_TRUE(near(newer->getSubNode("deepest")->getPosition(), pl::Vec2(12.5f, -0.33f)));
+
+    std::string older = writableFolder() + "older.json";
+    std::ofstream(older) << R"({"textures":[],"texturesPng":[],"widgetTree":{"classname":"Panel",)"
+                         << R"("options":{"classname":"Panel","name":"root"},"children":[)"
+                         << R"({"classname":"Panel","options":{"classname":"Panel","name":"p",)"
+                         << R"("x":)" << longTwelve << R"(,"y":)" << longThird
+                         << R"(},"children":[]}]}})";
+    KXLayerJson* read = KXLayerJson::create(older.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(near(read->getSubNode("p")->getPosition(), pl::Vec2(12.5f, 1.f / 3)));
+}
+
+TEST_F(LayerJson, NestingBeyondTheCapIsRefusedAndUpToItBuilds) {
+    // Each node takes two JSON levels (itself and its children); the file's wrapping objects,
+    // the root layer and the innermost node's position take six more.
+    int deepest = (pl::JSON_MAX_DEPTH - 6) / 2;
+    KXLayerJson* built =
+        KXLayerJson::create(nestedLayout2x(writableFolder(), deepest, "1", "2").c_str());
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(built->getSubNode("deepest"), nullptr);
+
+    std::string refused = nestedLayout2x(writableFolder(), 50000, "1", "2");
+    pl::LogCapture::start();
+    EXPECT_EQ(KXLayerJson::create(refused.c_str()), nullptr);
+    EXPECT_TRUE(logged("nested deeper than 200 levels"));
 }

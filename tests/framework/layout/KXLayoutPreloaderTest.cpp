@@ -8,6 +8,7 @@
 #include "platform/render/TextureCache.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -180,6 +181,17 @@ TEST_F(LayoutPreloader, MissingAndMalformedFilesStillComplete) {
     std::sort(called.begin(), called.end());
     EXPECT_EQ(called, (std::vector<std::string>{"array.json", "missing.json", "missing/kid.json",
                                                 "truncated.json"}));
+}
+
+TEST_F(LayoutPreloader, DeeplyNestedFilesAreRefusedOnTheWorkers) {
+    std::string deep = writableFolder() + "deep.json";
+    std::ofstream(deep) << "{\"Content\":" << std::string(100000, '[');
+    bool called = false;
+    KXLayerJsonPreload::getInstance()->asyncPreload(
+        deep.c_str(), nullptr, [&](const std::string&, void*) { called = true; });
+    ASSERT_TRUE(runUntilComplete());
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(logged("nested deeper than 200 levels"));
 }
 
 TEST_F(LayoutPreloader, SelfNestingLayoutsAreNotQueuedAgain) {

@@ -3,12 +3,16 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Log.h"
 #include "platform/base/Mat4.h"
+#include "platform/base/NumberConversion.h"
 #include "platform/base/Random.h"
 #include "platform/base/Ref.h"
 #include "platform/base/Value.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,38 @@ TEST(Values, ConvertBetweenKinds) {
     EXPECT_FALSE(Value("0").asBool());
     EXPECT_TRUE(Value(5).asValueMap().empty());
     EXPECT_TRUE(Value().isNull());
+}
+
+TEST(Values, NumbersBeyondTheIntRangeGiveItsNearestEnd) {
+    EXPECT_EQ(Value(1e20).asInt(), INT_MAX);
+    EXPECT_EQ(Value(-1e20f).asInt(), INT_MIN);
+    EXPECT_EQ(Value(std::nan("")).asInt(), 0);
+    EXPECT_EQ(Value("99999999999").asInt(), INT_MAX);
+    EXPECT_EQ(Value("-2147483648").asInt(), INT_MIN);
+}
+
+TEST(NumberConversion, IntWithinRefusesWhatLiesOutsideTheRange) {
+    struct Case {
+        double value;
+        int low, high;
+        std::optional<int> expected;
+    } cases[] = {
+        {2.9, 0, 10, 2},
+        {-0.5, 0, 10, 0},
+        {10.5, 0, 10, 10},
+        {11, 0, 10, std::nullopt},
+        {-1, 0, 10, std::nullopt},
+        {1e300, INT_MIN, INT_MAX, std::nullopt},
+        {-2147483648.9, INT_MIN, INT_MAX, INT_MIN},
+        {2147483648.0, INT_MIN, INT_MAX, std::nullopt},
+        {std::nan(""), INT_MIN, INT_MAX, std::nullopt},
+        {-HUGE_VAL, INT_MIN, INT_MAX, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(intWithin(c.value, c.low, c.high), c.expected) << c.value;
+    }
+    EXPECT_EQ(saturatingInt(HUGE_VAL), INT_MAX);
+    EXPECT_EQ(saturatingInt(-7.9), -7);
 }
 
 TEST(Values, CopiesAreDeep) {

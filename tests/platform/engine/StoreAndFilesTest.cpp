@@ -77,6 +77,40 @@ TEST_F(Store, ADamagedFileIsSetAsideAndTheGameStartsEmpty) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(Store, ARelativeWritableFolderReadsBackItsOwnFile) {
+    struct WorkingFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(previous); }
+    } restored;
+    std::filesystem::current_path(writableFolder());
+    // An asset folder that happens to hold a store under the same relative name.
+    std::filesystem::create_directories("assets/save");
+    writeFile("assets/save/UserDefault.xml",
+              PropertyList::serialize(Value(ValueMap{{"stars", Value(99)}})));
+    FileUtils::getInstance().setAssetRoot("assets/");
+    FileUtils::getInstance().setWritablePath("save");
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("stars", -1), -1) << "the asset folder's store is not ours";
+    store().setIntegerForKey("stars", 3);
+    ASSERT_TRUE(store().flush());
+    store().reload();
+    EXPECT_EQ(store().getIntegerForKey("stars", -1), 3);
+    EXPECT_TRUE(std::filesystem::exists("save/UserDefault.xml"));
+}
+
+TEST_F(Store, AReplacementThatCannotHappenLeavesNoTemporaryFile) {
+    std::string folder = FileUtils::getInstance().getWritablePath();
+    EXPECT_TRUE(FileUtils::writeFileAtomically(folder + "saved.txt", "new"));
+    EXPECT_EQ(readFile(folder + "saved.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder + "saved.txt.tmp"));
+    // A folder in the way of the file: the rename fails and the temporary file goes.
+    std::filesystem::create_directories(folder + "taken/inside");
+    EXPECT_FALSE(FileUtils::writeFileAtomically(folder + "taken", "lost"));
+    EXPECT_TRUE(LogCapture::contains("cannot rename " + folder + "taken.tmp to " + folder +
+                                     "taken: Is a directory"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "taken.tmp"));
+}
+
 TEST(PropertyListFormat, RoundTripsEveryKind) {
     ValueMap inner{{"x", Value(1.5)}, {"name", Value("posy")}};
     ValueMap root{{"int", Value(-3)},

@@ -3,9 +3,14 @@
 #include "platform/base/Log.h"
 #include "platform/render/Image.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +76,81 @@ TEST_F(ImageTest, BadFilesGiveFalseAndALogLine) {
     EXPECT_FALSE(image.initWithRawData(nullptr, 2, 2));
     const unsigned char bytes[4] = {1, 2, 3, 4};
     EXPECT_FALSE(image.initWithRawData(bytes, 0, 1));
+}
+
+namespace {
+
+void appendChunk(std::vector<unsigned char>& png, const char* type,
+                 const std::vector<unsigned char>& data) {
+    auto put32 = [&png](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<unsigned char>(value >> shift));
+        }
+    };
+    put32(std::uint32_t(data.size()));
+    std::vector<unsigned char> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    put32(std::uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+}
+
+// A PNG of a few dozen bytes whose header declares 100,000 x 100,000 RGBA pixels (40 GB).
+std::vector<unsigned char> hugePng() {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(png, "IHDR", {0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0});
+    appendChunk(png, "IDAT", {0x78, 0x9c, 0x03, 0, 0, 0, 0, 1});
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// The fixture JPEG (678 bytes) with its frame header saying 65,000 x 65,000 pixels (16 GB).
+std::vector<unsigned char> hugeJpeg() {
+    std::ifstream in(GAME_FIXTURES_DIR "/paint/picture.jpg", std::ios::binary);
+    std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            for (std::size_t side : {i + 5, i + 7}) {
+                jpeg[side] = 0xfd;
+                jpeg[side + 1] = 0xe8;
+            }
+            break;
+        }
+    }
+    return jpeg;
+}
+
+} // namespace
+
+TEST_F(ImageTest, PicturesDeclaringMoreThanTheLargestSideAreRefusedBeforeDecoding) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* line;
+    } cases[] = {
+        {hugePng(), "PNG: a picture of 100000x100000 pixels refused (at most 4096 a side)"},
+        {hugeJpeg(), "JPEG: a picture of 65000x65000 pixels refused (at most 4096 a side)"},
+    };
+    for (const Case& c : cases) {
+        pl::LogCapture::start();
+        pl::Image image;
+        EXPECT_FALSE(image.initWithImageData(c.bytes.data(), c.bytes.size())) << c.line;
+        EXPECT_TRUE(pl::LogCapture::contains(c.line)) << c.line;
+        EXPECT_EQ(image.getDataLength(), 0u);
+    }
+}
+
+TEST_F(ImageTest, ProgressiveAndGreyJpegsDecodeToRgba) {
+    for (const char* name : {"progressive.jpg", "grey.jpg"}) {
+        ImagePtr image = loaded(name, false);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->getWidth(), 24) << name;
+        EXPECT_EQ(image->getHeight(), 16) << name;
+        EXPECT_EQ(image->getPixel(23, 15).a, 255) << name;
+    }
+    // Both are a left-to-right ramp: the right is brighter than the left.
+    ImagePtr grey = loaded("grey.jpg", false);
+    EXPECT_GT(grey->getPixel(23, 0).r, grey->getPixel(0, 0).r + 100);
+    EXPECT_EQ(grey->getPixel(5, 5).r, grey->getPixel(5, 5).b);
 }
 
 TEST_F(ImageTest, RawDataIsCopiedAsGiven) {

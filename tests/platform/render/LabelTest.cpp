@@ -3,9 +3,14 @@
 
 #include "platform/base/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/BitmapFont.h"
+#include "platform/render/Image.h"
 #include "platform/render/Label.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 namespace {
 
@@ -192,6 +197,25 @@ TEST_F(LabelTest, BrokenBitmapFontNumbersStayInsideThePicture) {
     EXPECT_EQ(pl::Size(13, 8), label->getContentSize());
     // Glyph "0" lies off its page and glyph "1" names no page: nothing to draw, no crash.
     EXPECT_EQ(0, drawAlone(label).inkCount());
+}
+
+TEST_F(LabelTest, ABitmapFontPageGivenTwiceKeepsTheLastPictureAlone) {
+    // The first page is a 2 x 2 picture, the second the digits sheet, both under id 0.
+    for (const char* picture : {"render/quad_2x2.png", "nodes/digits.png"}) {
+        std::filesystem::path source = std::filesystem::path(GAME_FIXTURES_DIR) / picture;
+        std::filesystem::copy_file(source, writableFolder() + source.filename().string());
+    }
+    std::string font = writableFolder() + "twice.fnt";
+    std::ofstream(font) << "common lineHeight=8 base=7\npage id=0 file=\"quad_2x2.png\"\n"
+                        << "page id=0 file=\"digits.png\"\n"
+                        << "char id=48 x=0 y=0 width=4 height=6 xoffset=0 yoffset=1 xadvance=5\n";
+    std::shared_ptr<pl::BitmapFont> loaded = pl::BitmapFont::load(font);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(pl::LogCapture::contains("bitmap font: page 0 named twice, the last one kept"));
+    ASSERT_NE(nullptr, loaded->page(0));
+    EXPECT_EQ(16, loaded->page(0)->getWidth());
+    // Under the sanitizer pass, the first page picture left behind would be reported as a leak.
+    pl::BitmapFont::purgeCache();
 }
 
 TEST_F(LabelTest, NodeColourAndOpacityTintTheTextColour) {

@@ -1,9 +1,11 @@
+#include "tests/support/render/CompressedZeros.h"
 #include "tests/support/render/RenderFixture.h"
 #include "tests/support/render/ScreenInk.h"
 
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Image.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Texture2D.h"
 
@@ -184,6 +186,18 @@ TEST_F(ParticleSystemTest, MissingFileOrBrokenTextureGivesNullAndALogLine) {
     EXPECT_EQ(nullptr, pl::ParticleSystem::create(nodesFixture("broken_texture.plist")));
     EXPECT_TRUE(
         pl::LogCapture::contains("the particle texture \"embedded_red.png\" cannot be decoded"));
+}
+
+TEST_F(ParticleSystemTest, AnEmbeddedTextureInflatingBeyondTheLargestPictureIsRefused) {
+    std::size_t largest = std::size_t(pl::Image::MAX_SIDE) * pl::Image::MAX_SIDE * 4;
+    pl::ValueMap plist;
+    plist["textureFileName"] = pl::Value("bomb.png");
+    plist["textureImageData"] = pl::Value(base64(compressedZeros(largest + 1, true)));
+    pl::ParticleSystem* system = pl::ParticleSystem::createWithTotalParticles(0);
+    EXPECT_FALSE(system->initWithDictionary(plist, ""));
+    EXPECT_TRUE(pl::LogCapture::contains("compressed data inflates beyond the " +
+                                         std::to_string(largest) + " bytes expected"));
+    EXPECT_TRUE(pl::LogCapture::contains("the particle texture \"bomb.png\" cannot be decoded"));
 }
 
 TEST_F(ParticleSystemTest, AnOutlandishCountIsHeldToTheLimit) {

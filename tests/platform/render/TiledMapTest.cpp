@@ -3,6 +3,10 @@
 #include "platform/base/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/TiledMap.h"
+#include "tests/support/render/CompressedZeros.h"
+
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -48,4 +52,55 @@ TEST_F(TiledMapTest, MissingOrMalformedMapGivesNullAndALogLine) {
     EXPECT_EQ(nullptr, pl::TiledMap::create("maps/none.tmx"));
     EXPECT_TRUE(pl::LogCapture::contains("no tiled map from \"maps/none.tmx\""));
     EXPECT_EQ(nullptr, pl::TiledMap::create(GAME_FIXTURES_DIR "/nodes/cube_anim.plist"));
+}
+
+namespace {
+
+// A 2 x 2 map without tile sets whose one layer holds `data` as written.
+std::string mapWithLayer(const std::string& folder, const std::string& tileSet,
+                         const std::string& data) {
+    std::string path = folder + "layer.tmx";
+    std::ofstream(path) << R"(<map width="2" height="2" tilewidth="2" tileheight="2">)" << tileSet
+                        << R"(<layer name="bomb">)" << data << "</layer></map>";
+    return path;
+}
+
+} // namespace
+
+TEST_F(TiledMapTest, ALayerInflatingBeyondItsTilesIsRefused) {
+    for (bool gzip : {false, true}) {
+        std::string data =
+            R"(<data encoding="base64">)" + base64(compressedZeros(1 << 20, gzip)) + "</data>";
+        pl::LogCapture::start();
+        EXPECT_EQ(nullptr, pl::TiledMap::create(mapWithLayer(writableFolder(), "", data)));
+        EXPECT_TRUE(
+            pl::LogCapture::contains("compressed data inflates beyond the 16 bytes expected"));
+        EXPECT_TRUE(pl::LogCapture::contains("tiled map \"" + writableFolder() +
+                                             "layer.tmx\": layer \"bomb\" has broken data"));
+    }
+    std::string exact =
+        R"(<data encoding="base64">)" + base64(compressedZeros(16, false)) + "</data>";
+    pl::TiledMap* map = pl::TiledMap::create(mapWithLayer(writableFolder(), "", exact));
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(0u, map->getLayer("bomb")->getTileGIDAt(1, 1));
+}
+
+TEST_F(TiledMapTest, SizesBeyondAnyPictureAreRefused) {
+    const char* tileSets[] = {
+        R"(<tileset firstgid="1" tilewidth="2147483647" tileheight="2"/>)",
+        R"(<tileset firstgid="1" tilewidth="2" tileheight="2" spacing="-5"/>)",
+        R"(<tileset firstgid="1" tilewidth="2" tileheight="2" margin="1073741824"/>)",
+    };
+    for (const char* tileSet : tileSets) {
+        pl::LogCapture::start();
+        std::string path = mapWithLayer(writableFolder(), tileSet, "");
+        EXPECT_EQ(nullptr, pl::TiledMap::create(path)) << tileSet;
+        EXPECT_TRUE(pl::LogCapture::contains("tiled map \"" + path +
+                                             "\": a tile set with sizes beyond its picture"))
+            << tileSet;
+    }
+    std::string wide = writableFolder() + "wide.tmx";
+    std::ofstream(wide) << R"(<map width="2" height="2" tilewidth="2000000000" tileheight="2"/>)";
+    EXPECT_EQ(nullptr, pl::TiledMap::create(wide));
+    EXPECT_TRUE(pl::LogCapture::contains("no tiled map from \"" + wide + "\""));
 }

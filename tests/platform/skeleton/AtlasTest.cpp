@@ -132,6 +132,42 @@ TEST(Atlas, MalformedTextGivesNoAtlasAndAnError) {
     }
 }
 
+TEST(Atlas, WholeNumbersBeyondTheIntRangeAreRefusedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"\np.png\nsize: 1e20, 4\n", "atlas: atlas line 3: bad page size"},
+        {"\np.png\nsize: 4, nan\n", "atlas: atlas line 3: bad page size"},
+        {"\np.png\nr\n  index: -3e9\n",
+         "atlas: atlas line 4: region value \"index\" beyond the int range"},
+        {"\np.png\nr\n  split: 1, 2, 3, 1e10\n",
+         "atlas: atlas line 4: region value \"split\" beyond the int range"},
+        {"\np.png\nr\n  pad: inf, 0, 0, 0\n",
+         "atlas: atlas line 4: region value \"pad\" beyond the int range"},
+        {"\np.png\nr\n  rotate: 9e9\n", "atlas: atlas line 4: bad region rotation"},
+    };
+    for (const Case& c : cases) {
+        LogCapture::start();
+        EXPECT_FALSE(Atlas::createFromText(c.text, "", nullptr)) << c.text;
+        EXPECT_TRUE(LogCapture::contains(c.line)) << c.text;
+        LogCapture::stop();
+    }
+}
+
+TEST(Atlas, RegionsAreFoundByNameAndTheFirstOfANameWins) {
+    std::string text = "\np.png\nsize: 64, 64\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "r" + std::to_string(i) + "\n  xy: " + std::to_string(i % 64) + ", 0\n";
+    }
+    text += "r7\n  xy: 50, 50\n";
+    std::unique_ptr<Atlas> atlas = Atlas::createFromText(text, "", nullptr);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->findRegion("r19999")->x, 19999 % 64);
+    EXPECT_EQ(atlas->findRegion("r7"), atlas->getRegions()[7].get());
+    EXPECT_EQ(atlas->findRegion("r20000"), nullptr);
+}
+
 TEST(Atlas, MissingFileGivesNoAtlas) {
     std::string error;
     EXPECT_FALSE(Atlas::createFromFile(fixture("none.atlas"), nullptr, &error));

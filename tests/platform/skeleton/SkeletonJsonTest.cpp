@@ -236,6 +236,25 @@ TEST(SkeletonJson, UnsupportedOrDanglingPartsAreSkippedWithALogLine) {
          R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
              "path":[{"name":"p","bones":["root"],"target":"s","rotateMode":"spin"}]})",
          "skeleton json: unknown rotateMode \"spin\""},
+        {"triangle index beyond the int range",
+         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
+             "skins":{"default":{"s":{"m":{"type":"mesh","path":"r","uvs":[0,0,1,0,0,1],
+             "vertices":[0,0,1,0,0,1],"triangles":[0,1,1e10]}}}}})",
+         "skeleton json: mesh m has a bad triangle index, skipped"},
+        {"hull beyond the vertices",
+         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
+             "skins":{"default":{"s":{"m":{"type":"mesh","path":"r","uvs":[0,0,1,0,0,1],
+             "vertices":[0,0,1,0,0,1],"triangles":[0,1,2],"hull":1500000000}}}}})",
+         "skeleton json: mesh m has a bad hull or edge, skipped"},
+        {"weighted bone count beyond the int range",
+         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],
+             "skins":{"default":{"s":{"box":{"type":"boundingbox","vertexCount":1,
+             "vertices":[1e10, 0, 0, 0, 1]}}}}})",
+         "skeleton json: attachment box has a bad weighted vertex list, skipped"},
+        {"draw order offset beyond the slots",
+         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],"animations":{"a":
+             {"drawOrder":[{"time":0,"offsets":[{"slot":"s","offset":2147483000}]}]}}})",
+         "skeleton json: bad draw order key skipped"},
     };
     for (const Case& c : cases) {
         LogCapture::start();
@@ -268,4 +287,60 @@ TEST(SkeletonJson, TwoThreadsReadAtOnceAlike) {
     second.join();
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(counts[0], std::vector<size_t>(20, 204));
+}
+
+TEST(SkeletonJson, LongDecimalsReadAsTheirNearestFloatAndDeepFilesAreRefused) {
+    ReadText read(R"({"bones":[{"name":"root","x":12.5)" + std::string(400, '0') + R"(1,"y":-0.0)" +
+                  std::string(400, '3') + "}]}");
+    ASSERT_TRUE(read.data) << read.error;
+    EXPECT_EQ(read.data->findBone("root")->x, 12.5f);
+    EXPECT_EQ(read.data->findBone("root")->y, float(-1.0 / 30));
+
+    LogCapture::start();
+    ReadText deep(R"({"bones":[{"name":"root"}],"skins":)" + std::string(100000, '['));
+    EXPECT_FALSE(deep.data);
+    EXPECT_EQ(deep.error.rfind("invalid JSON: nested deeper than 200 levels at offset ", 0), 0u);
+    EXPECT_TRUE(LogCapture::contains("skeleton json: " + deep.error));
+    LogCapture::stop();
+}
+
+// Each name resolves through an index: a chain of a hundred thousand bones, each the parent of
+// the next, and linked meshes each the parent of the one before it.
+TEST(SkeletonJson, LongChainsOfBonesAndLinkedMeshesResolve) {
+    const int bones = 100000, meshes = 2000;
+    std::string text = R"({"bones":[{"name":"b0"})";
+    for (int i = 1; i < bones; ++i) {
+        text += R"(,{"name":"b)" + std::to_string(i) + R"(","parent":"b)" + std::to_string(i - 1) +
+                R"("})";
+    }
+    text += R"(],"slots":[{"name":"s","bone":"b0"}],"skins":{"default":{"s":{)";
+    for (int i = 0; i < meshes; ++i) {
+        text += R"("l)" + std::to_string(i) + R"(":{"type":"linkedmesh","path":"r","parent":"l)" +
+                std::to_string(i + 1) + R"("},)";
+    }
+    text += R"("l)" + std::to_string(meshes) + R"(":{"type":"mesh","path":"r","uvs":[0,0,1,0,0,1],
+             "vertices":[0,0,1,0,0,1],"triangles":[0,1,2]}}}}})";
+    ReadText read(text);
+    ASSERT_TRUE(read.data) << read.error;
+    const SkeletonData& data = *read.data;
+    ASSERT_EQ(data.bones.size(), size_t(bones));
+    EXPECT_EQ(data.findBone("b99999")->parent, data.findBone("b99998"));
+    EXPECT_EQ(data.bones[size_t(bones - 1)]->index, bones - 1);
+    auto* first = dynamic_cast<const MeshAttachment*>(attachmentOf(data, "default", "s", "l0"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getParentMesh(), attachmentOf(data, "default", "s", "l1"));
+    EXPECT_EQ(first->triangles, (std::vector<unsigned short>{0, 1, 2}));
+}
+
+TEST(SkeletonJson, AFirstNameGivenTwiceIsTheOneFound) {
+    ReadText read(R"({"bones":[{"name":"root"},{"name":"twin","x":1},{"name":"twin","x":2}],
+        "ik":[{"name":"k","bones":["twin"],"target":"root"},{"name":"k","bones":["root"],
+        "target":"twin","mix":0.5}],
+        "animations":{"a":{"ik":{"k":[{"time":0,"mix":0.25}]}}}})");
+    ASSERT_TRUE(read.data) << read.error;
+    const SkeletonData& data = *read.data;
+    EXPECT_EQ(data.findBone("twin")->x, 1);
+    EXPECT_EQ(data.findIkConstraint("k"), data.ikConstraints[0].get());
+    EXPECT_EQ(data.ikConstraints.indexOf("k"), 0);
+    EXPECT_EQ(data.ikConstraints.indexOf("none"), -1);
 }
