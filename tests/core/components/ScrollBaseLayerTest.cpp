@@ -320,6 +320,7 @@ TEST_F(ScrollBaseLayerTest, DraggingAnItemOutCreatesItsNodeAtTheFingersOffset) {
         EXPECT_TRUE(selected(dragged->getParent())) << "a dragged item is chosen";
         EXPECT_EQ(timesHeard(DRAG_SOUND), 1);
         heard.clear();
+        screenshot(std::string("menu_drag_") + c.category);
 
         touchUp(1, fingerAt);
         run(0.2f);
