@@ -7,24 +7,9 @@
 #include "platform/engine/Scene.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/ScrollItemsConfig.h"
+#include "tests/support/NodeLookup.h"
 
 #include <algorithm>
-
-namespace {
-
-pl::Node* findNamed(pl::Node* node, const char* name) {
-    if (node->getName() == name) {
-        return node;
-    }
-    for (pl::Node* child : node->getChildren()) {
-        if (pl::Node* found = findNamed(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void MenuFixture::SetUp() {
     CorePackFixture::SetUp();
@@ -111,7 +96,8 @@ std::vector<int> MenuFixture::numbers(ScrollBaseLayer* menu) {
 pl::Node* MenuFixture::dialogNode(ScrollBaseLayer* menu, const char* name) {
     for (pl::Node* child : menu->getParent()->getChildren()) {
         auto* dialog = dynamic_cast<OVModalDialog*>(child);
-        pl::Node* found = dialog && dialog->isShowing() ? findNamed(dialog, name) : nullptr;
+        pl::Node* found =
+            dialog && dialog->isShowing() ? node_lookup::findNamed(dialog, name) : nullptr;
         if (found) {
             return found;
         }

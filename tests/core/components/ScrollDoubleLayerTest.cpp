@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/Label.h"
 #include "tests/core/components/MenuFixture.h"
+#include "tests/support/NodeLookup.h"
 
 #include <string>
 #include <vector>
@@ -148,11 +149,9 @@ TEST_F(ScrollDoubleLayerTest, TheDelegateSuppliesTheItemsOfAMenuCategory) {
 
     tap(icon(menu, 5));
     run(0.5f);
-    auto* tip = dynamic_cast<KXSprite*>(dialogNode(menu, "get_tip"));
-    ASSERT_NE(tip, nullptr) << "the medal notice";
+    auto* tip = nodeAs<KXSprite>(dialogNode(menu, "get_tip"), "get_tip");
     EXPECT_EQ(tip->getSpriteFileName(), "game/03_minigame/p012/crown_tips.png");
-    auto* progress = dynamic_cast<pl::Label*>(dialogNode(menu, "star_number"));
-    ASSERT_NE(progress, nullptr);
+    auto* progress = nodeAs<pl::Label>(dialogNode(menu, "star_number"), "star_number");
     EXPECT_EQ(progress->getString(), DataManager::getAchievementInfo("crown").progress);
     EXPECT_EQ(dialogNode(menu, "sure"), nullptr);
     screenshot("menu_achievement_notice");

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,13 +56,8 @@ protected:
             dressUp->initCategoryIcons(2, 0, "shoes", "wings");
             dressUp->show(true, 0);
         };
-        RunnerOptions options;
-        options.appInit = &StageApp::create;
-        options.sceneNumber = &StageApp::sceneNumber;
-        runner = std::make_unique<GameRunner>(options);
-        runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        ASSERT_TRUE(runner->start());
-        ASSERT_TRUE(runner->waitForScene(1));
+        runner = StageApp::startRunner();
+        ASSERT_EQ(runner->sceneNumber(), 1);
         ASSERT_NE(accessories, nullptr);
         ASSERT_NE(dressUp, nullptr);
     }
@@ -74,10 +68,6 @@ protected:
         dressUp = nullptr;
     }
 
-    static std::string screenPath(const std::string& name) {
-        std::filesystem::create_directories(std::string(GAME_BINARY_DIR) + "/core_screens");
-        return std::string(GAME_BINARY_DIR) + "/core_screens/" + name + ".png";
-    }
     static pl::Vec2 centre(pl::Node* node) {
         return node->convertToWorldSpace(
             {node->getContentSize().width / 2, node->getContentSize().height / 2});
@@ -114,14 +104,14 @@ SharedPieces ScrollMenuScene::pieces;
 
 TEST_F(ScrollMenuScene, ChildChoosesDragsAndBuysPiecesFromTheMenu) {
     runner->wait(3);
-    EXPECT_TRUE(runner->heard("Common_002.mp3")) << "the menus slide in";
+    EXPECT_TRUE(runner->heardSound("Common:002")) << "the menus slide in";
     EXPECT_NE(runner->findNode(HVTipHelper::DRAG_TIP), nullptr) << "a finger shows the drag";
-    runner->screenshot(screenPath("scene_menus_shown"));
+    runner->screenshot(StageApp::screenPath("scene_menus_shown"));
 
     runner->tap(centre(item(2)));
     runner->wait(0.4);
     EXPECT_TRUE(chosen(2));
-    EXPECT_TRUE(runner->heard("Common_016.mp3"));
+    EXPECT_TRUE(runner->heardSound("Common:016"));
 
     runner->drag(centre(item(5)), pl::Vec2(600, 350), 0.5);
     runner->wait(0.3);
@@ -129,13 +119,13 @@ TEST_F(ScrollMenuScene, ChildChoosesDragsAndBuysPiecesFromTheMenu) {
     ASSERT_NE(placed, nullptr) << "the piece lands in the room";
     EXPECT_NEAR(centre(placed).x, 600 - 30, 2) << "at the finger, offset as the row says";
     EXPECT_NEAR(centre(placed).y, 350 + 30, 2);
-    EXPECT_TRUE(runner->heard("Common_005.mp3"));
+    EXPECT_TRUE(runner->heardSound("Common:005"));
     EXPECT_TRUE(chosen(5));
-    runner->screenshot(screenPath("scene_menus_piece_placed"));
+    runner->screenshot(StageApp::screenPath("scene_menus_piece_placed"));
 
     runner->tap(centre(item(3)));
     ASSERT_TRUE(runner->waitForNode("nostar_layer", 1)) << "no stars yet: the notice";
-    EXPECT_TRUE(runner->heard("popup.mp3"));
+    EXPECT_TRUE(runner->heardSound("Common:popup"));
     ASSERT_TRUE(runner->tap("cancel"));
     runner->wait(0.8);
     EXPECT_EQ(runner->findNode("nostar_layer"), nullptr);
@@ -144,16 +134,16 @@ TEST_F(ScrollMenuScene, ChildChoosesDragsAndBuysPiecesFromTheMenu) {
     runner->tap(centre(item(3)));
     ASSERT_TRUE(runner->waitForNode("sure", 1)) << "four stars buy it";
     runner->wait(0.5);
-    runner->screenshot(screenPath("scene_menus_buy_dialog"));
+    runner->screenshot(StageApp::screenPath("scene_menus_buy_dialog"));
     ASSERT_TRUE(runner->tap("sure"));
     runner->wait(1);
     EXPECT_EQ(DataManager::getTotalStars(), 0);
     EXPECT_TRUE(DataManager::isItemGetted("common_acc_3"));
     EXPECT_TRUE(chosen(3)) << "the bought piece is put on";
     EXPECT_EQ(item(3)->getParent()->getChildByName(ScrollBaseLayer::BADGE), nullptr);
-    EXPECT_TRUE(runner->heard("Common_058.mp3"));
+    EXPECT_TRUE(runner->heardSound("Common:058"));
     EXPECT_TRUE(wroteStore()) << "the purchase is saved";
-    runner->screenshot(screenPath("scene_menus_bought"));
+    runner->screenshot(StageApp::screenPath("scene_menus_bought"));
 }
 
 TEST_F(ScrollMenuScene, ShoesAndSocksHideTheBannerWhileTheirItemsShow) {
@@ -164,7 +154,7 @@ TEST_F(ScrollMenuScene, ShoesAndSocksHideTheBannerWhileTheirItemsShow) {
     runner->wait(1.5);
     EXPECT_EQ(bannerCalls(13), 1) << "the banner hides";
     EXPECT_EQ(dressUp->itemWidgets.size(), 8u) << "the shared shoes";
-    runner->screenshot(screenPath("scene_menus_shoes"));
+    runner->screenshot(StageApp::screenPath("scene_menus_shoes"));
     runner->tap(centre(wings));
     runner->wait(1.5);
     EXPECT_EQ(bannerCalls(12), 1) << "and shows again at the bottom";

@@ -1,8 +1,13 @@
 #include "tests/core/support/StageApp.h"
 
+#include "host/runner/GameRunner.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "tables/ConfigLanguageSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 std::function<void(pl::Scene*)>& StageApp::fill() {
     static std::function<void(pl::Scene*)> filler;
@@ -32,4 +37,22 @@ bool StageApp::launch() {
     }
     director.runWithScene(scene);
     return true;
+}
+
+std::unique_ptr<GameRunner> StageApp::startRunner() {
+    RunnerOptions options;
+    options.appInit = &StageApp::create;
+    options.sceneNumber = &StageApp::sceneNumber;
+    auto runner = std::make_unique<GameRunner>(options);
+    runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    if (runner->start()) {
+        runner->waitForScene(1);
+    }
+    return runner;
+}
+
+std::string StageApp::screenPath(const std::string& name) {
+    std::string folder = std::string(GAME_BINARY_DIR) + "/core_screens";
+    std::filesystem::create_directories(folder);
+    return folder + "/" + name + ".png";
 }

@@ -3,7 +3,10 @@
 #include "platform/engine/Application.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
+class GameRunner;
 namespace pl {
 class Scene;
 }
@@ -17,6 +20,11 @@ public:
     // The app-init entry of the tests.
     static void create();
     static int sceneNumber();
+    // A game runner that has started the stage (in a fresh folder) and shows its scene; the
+    // runner's failures are test failures.
+    static std::unique_ptr<GameRunner> startRunner();
+    // <build>/core_screens/<name>.png, its folder made.
+    static std::string screenPath(const std::string& name);
 
     bool launch() override;
     void enterBackground() override {}
