@@ -218,7 +218,7 @@ protected:
     static KXSprite* iconOf(pl::Node* frame);
     std::string ownershipKey(const pl::Node* node) const;
     _eItemState stateOf(const pl::Node* node) const;
-    // The frame of the widget with that number in `itemWidgets`, or null.
+    // The widget with that number in `itemWidgets`, or null.
     KXScrollItem* widgetWithNumber(int number) const;
     bool isClickCancelAble(pl::Node* icon) const;
     // A sideways drag toward the scene: flat enough and far enough.
