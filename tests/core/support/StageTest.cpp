@@ -10,10 +10,19 @@ void StageTest::TearDown() {
 }
 
 bool StageTest::startStage(std::function<void(pl::Scene*)> fill, std::function<int()> sceneNumber) {
-    StageApp::fill() = std::move(fill);
     RunnerOptions options;
-    options.appInit = &StageApp::create;
     options.sceneNumber = sceneNumber ? std::move(sceneNumber) : &StageApp::sceneNumber;
+    return startRunner(std::move(fill), std::move(options));
+}
+
+bool StageTest::startStage(std::function<void(pl::Scene*)> fill, RunnerOptions options) {
+    options.sceneNumber = &StageApp::sceneNumber;
+    return startRunner(std::move(fill), std::move(options));
+}
+
+bool StageTest::startRunner(std::function<void(pl::Scene*)> fill, RunnerOptions options) {
+    StageApp::fill() = std::move(fill);
+    options.appInit = &StageApp::create;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     return runner->start() && runner->waitForScene(1);

@@ -23,8 +23,14 @@ protected:
     // `sceneNumber` tells the runner which scene is shown (the stage's own reader by default).
     bool startStage(std::function<void(pl::Scene*)> fill,
                     std::function<int()> sceneNumber = nullptr);
+    // The same on a runner with these options (a kept folder or a later clock start, to play a
+    // relaunch); the app-init entry and the scene reader are the stage's.
+    bool startStage(std::function<void(pl::Scene*)> fill, RunnerOptions options);
     // <build>/core_screens/<name>.png, the folder made.
     static std::string screenPath(const std::string& name);
 
     std::unique_ptr<GameRunner> runner;
+
+private:
+    bool startRunner(std::function<void(pl::Scene*)> fill, RunnerOptions options);
 };
