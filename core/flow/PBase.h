@@ -37,11 +37,18 @@ enum _eButtonActionType {
 // snapshot with its sharing buttons, the music of the scene's number, the star dialog that ends
 // an activity, the idle callback, the opening dialogue, and the last game left.
 //
-// A scene class derives from it, builds itself in `init` after `PBase::init`, overrides
-// `getGameNumber` (and `getStarGameNumber` when its stars belong to another room), and
-// registers a static create-node function built on `finishSceneNode`:
+// A scene class derives from it, builds itself in `init` after `PBase::init` (its layout first,
+// with `initSceneJson`), overrides `getGameNumber` (and `getStarGameNumber` when its stars
+// belong to another room) and the hooks it needs (`nextButtonClicked`, `backButtonClicked`,
+// `onSnapshotBefore` and `onSnapshotClosed` calling these first), and has in its own source
+// file a create-node function built on `finishSceneNode`, a resource function that only starts
+// background loads, and one registry entry:
 //
 //     pl::Node* P005::createSceneNode(void* data) { return finishSceneNode(new P005(), data); }
+//     void P005::asyncLoadSceneResource() {
+//         KXLayerJsonPreload::getInstance()->asyncPreload("game/json/p005_room.json", nullptr, {});
+//         PBase::preloadNPCTalkingSkeletonResource(GameNumber(5));
+//     }
 //     PLoader p005Entry(GameNumber(5), &P005::createSceneNode, &P005::asyncLoadSceneResource);
 //
 // Locking the scene with `setEnabled(false, true)` and unlocking it with `setEnabled(true, true)`

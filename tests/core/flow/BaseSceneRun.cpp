@@ -4,14 +4,18 @@
 #include "core/flow/PLoader.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
 #include "tests/core/app/FakeHubScenes.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
+
+const int TEMPORARY_FOLDER_ACTION = 40;
 
 PLoader testSceneEntry(GameNumber(BaseTestScene::REGISTERED_NUMBER),
                        &BaseTestScene::createSceneNode, nullptr);
@@ -86,6 +90,10 @@ pl::InProcessJavaSide& BaseSceneRun::java() {
         options.sceneNumber = &shownNumber;
         runner = std::make_unique<GameRunner>(options);
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+        // The device's Java side names its temporary folder; the run's is the runner's.
+        runner->javaSide().setAnswerFunction(TEMPORARY_FOLDER_ACTION, [](const std::string&) {
+            return std::optional<std::string>(pl::FileUtils::getInstance().getTemporaryPath());
+        });
     }
     return runner->javaSide();
 }

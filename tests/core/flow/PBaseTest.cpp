@@ -357,6 +357,31 @@ TEST_F(PBaseScene, AButtonWhosePictureIsMissingIsNotMade) {
     allowLog("button/missing.png");
 }
 
+TEST_F(PBaseScene, ARepeatingVoicePromptComesAfterItsDelayAndThenEveryIntervalUntilOff) {
+    BaseTestScene* scene = start();
+    ASSERT_NE(scene, nullptr);
+    std::string voice = Common::sound.getSoundFilePath("Common:047", nullptr);
+    auto heardTimes = [this, &voice] {
+        int times = 0;
+        for (const SoundPlayed& sound : game().soundsPlayed()) {
+            times += sound.file == voice ? 1 : 0;
+        }
+        return times;
+    };
+    scene->setIsRepeatTipVoice("Common:047", true, 0.5f, 2);
+    game().wait(0.4);
+    EXPECT_EQ(heardTimes(), 0);
+    game().wait(0.2);
+    EXPECT_EQ(heardTimes(), 1);
+    game().wait(1.6);
+    EXPECT_EQ(heardTimes(), 2);
+    game().wait(2);
+    EXPECT_EQ(heardTimes(), 3);
+    scene->setIsRepeatTipVoice("Common:047", false, 0, 0);
+    game().wait(4.5);
+    EXPECT_EQ(heardTimes(), 3);
+}
+
 TEST_F(PBaseScene, TheActivityStartsAtOnceWhenItsGameHasNoDialogue) {
     BaseTestScene* scene = start(1);
     ASSERT_NE(scene, nullptr);
