@@ -2,7 +2,9 @@
 
 #include "core/flow/Loading.h"
 #include "core/flow/PLoader.h"
+#include "framework/layout/KXLayerJson.h"
 #include "framework/utils/KXUtils.h"
+#include "framework/widgets/OVModalDialog.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
@@ -142,6 +144,21 @@ pl::Vec2 BaseSceneRun::worldPosition(pl::Node* node) {
 
 void BaseSceneRun::tapNode(pl::Node* node) {
     runner->tap(centreOf(node));
+}
+
+OVModalDialog* BaseSceneRun::sceneDialog(bool hiddenToo) const {
+    OVModalDialog* found = nullptr;
+    for (pl::Node* child : testScene->getChildren()) {
+        auto* dialog = dynamic_cast<OVModalDialog*>(child);
+        if (dialog && (hiddenToo || dialog->isVisible())) {
+            found = dialog;
+        }
+    }
+    return found;
+}
+
+KXLayerJson* BaseSceneRun::layoutOf(OVModalDialog* dialog) {
+    return dialog ? dynamic_cast<KXLayerJson*>(dialog->getContentNode()) : nullptr;
 }
 
 bool BaseSceneRun::heardSince(const std::string& soundKey, double since) const {

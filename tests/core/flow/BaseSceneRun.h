@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+class KXLayerJson;
+class OVModalDialog;
+
 // What the test scene is: the numbers it answers and the layout it shows. The test hands it over
 // as the scene data, so the scene reads it in its init, as a scene reads its data.
 struct TestSceneSetup {
@@ -72,6 +75,10 @@ protected:
     // Frames until the loading scene has taken the game from the test scene to the scene of
     // that number.
     bool waitForLoadingTo(GameNumber number, double limit = 10);
+    // The last modal dialog of the test scene, the shown ones only unless `hiddenToo`; null
+    // when there is none. Its layout, when its content is one.
+    OVModalDialog* sceneDialog(bool hiddenToo = false) const;
+    static KXLayerJson* layoutOf(OVModalDialog* dialog);
     // Whether a file of the sound key started at or after `since` game seconds.
     bool heardSince(const std::string& soundKey, double since) const;
     // The Java calls with that action code, or whose text holds `part`, since the test scene

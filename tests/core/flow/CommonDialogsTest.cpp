@@ -16,16 +16,7 @@ const int RATING_ACTION = 23;
 
 class SceneDialog : public BaseSceneRun {
 protected:
-    // The dialog shown over the scene, with its layout.
-    KXLayerJson* shownLayout() const {
-        for (pl::Node* child : scene()->getChildren()) {
-            auto* dialog = dynamic_cast<OVModalDialog*>(child);
-            if (dialog && dialog->isVisible()) {
-                return dynamic_cast<KXLayerJson*>(dialog->getContentNode());
-            }
-        }
-        return nullptr;
-    }
+    KXLayerJson* shownLayout() const { return layoutOf(sceneDialog()); }
 };
 
 TEST_F(SceneDialog, TheInfoDialogWritesToUsAsksForARatingAndCloses) {

@@ -7,7 +7,6 @@
 #include "framework/nodes/KXSprite.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
-#include "framework/widgets/OVModalDialog.h"
 #include "framework/widgets/OVSnapshotLayer.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
@@ -192,13 +191,7 @@ TEST_F(Snapshot, TheContestTipShowsTheFirstTimeAndTheEmailComesAtOnceAfterwards)
     EXPECT_TRUE(heardSince("Common:055", asked));
     EXPECT_TRUE(pl::UserDefault::getInstance().getBoolForKey("game005_contest_tip"));
     EXPECT_TRUE(emails().empty());
-    KXLayerJson* tip = nullptr;
-    for (pl::Node* child : scene->getChildren()) {
-        auto* dialog = dynamic_cast<OVModalDialog*>(child);
-        if (dialog && dialog->isVisible()) {
-            tip = dynamic_cast<KXLayerJson*>(dialog->getContentNode());
-        }
-    }
+    KXLayerJson* tip = layoutOf(sceneDialog());
     ASSERT_NE(tip, nullptr) << "the tip shows over the preview";
     EXPECT_TRUE(screenshot("snapshot_contest_tip"));
     tapNode(tip->getSubSprite("go"));
@@ -218,13 +211,9 @@ TEST_F(Snapshot, TheContestTipsCancelSendsNothing) {
     takeSnapshot();
     tapNode(snapshotButton(115));
     game().wait(0.6);
-    OVModalDialog* shown = nullptr;
-    for (pl::Node* child : scene->getChildren()) {
-        auto* dialog = dynamic_cast<OVModalDialog*>(child);
-        shown = dialog && dialog->isVisible() ? dialog : shown;
-    }
-    ASSERT_NE(shown, nullptr);
-    tapNode(dynamic_cast<KXLayerJson*>(shown->getContentNode())->getSubSprite("cancel"));
+    KXLayerJson* tip = layoutOf(sceneDialog());
+    ASSERT_NE(tip, nullptr);
+    tapNode(tip->getSubSprite("cancel"));
     game().wait(1);
     EXPECT_TRUE(emails().empty());
     EXPECT_FALSE(DataManager::getAchievementInfo("photo").finished);

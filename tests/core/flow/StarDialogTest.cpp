@@ -26,17 +26,8 @@ protected:
         setup.starNumber = GameNumber(starNumber);
         return startScene(setup);
     }
-    OVModalDialog* dialog() const {
-        for (pl::Node* child : scene()->getChildren()) {
-            if (auto* found = dynamic_cast<OVModalDialog*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-    KXLayerJson* layout() const {
-        return dialog() ? dynamic_cast<KXLayerJson*>(dialog()->getContentNode()) : nullptr;
-    }
+    OVModalDialog* dialog() const { return sceneDialog(true); }
+    KXLayerJson* layout() const { return layoutOf(dialog()); }
     static bool isLoading() {
         pl::Scene* running = pl::Director::getInstance().getRunningScene();
         return Loading::s_isLoading || (running && !running->getChildren().empty() &&
