@@ -5,6 +5,7 @@
 #include "core/helpers/CoreLog.h"
 #include "core/helpers/HVActionHelper.h"
 #include "core/helpers/HVUtils.h"
+#include "core/hubs/ScreenPlaces.h"
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
@@ -68,16 +69,6 @@ std::string giftPictureName(int number) {
 
 long today() {
     return std::atol(KXUtils::getSystemYMD().c_str());
-}
-
-pl::Vec2 windowCentre() {
-    pl::Size window = pl::Director::getInstance().getWinSize();
-    return pl::Vec2(window.width / 2, window.height / 2);
-}
-
-pl::Vec2 worldCentreOf(const pl::Node* node) {
-    pl::Size size = node->getContentSize();
-    return node->convertToWorldSpace(pl::Vec2(size.width / 2, size.height / 2));
 }
 
 // The node of that name nearest to `root` in the tree below it (breadth first), or null.

@@ -9,7 +9,6 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "framework/widgets/OVToolbar.h"
-#include "platform/base/Clock.h"
 #include "platform/base/RefPtr.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/UserDefault.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Label.h"
+#include "tests/core/hubs/HubRun.h"
 #include "tests/core/support/StageTest.h"
 
 #include <cmath>
@@ -50,17 +50,6 @@ struct GiftCase {
 
 void PrintTo(const GiftCase& gift, std::ostream* out) {
     *out << "gift " << gift.gift;
-}
-
-std::string localDate(int daysFromToday) {
-    std::tm date = pl::Clock::localTime();
-    date.tm_mday += daysFromToday;
-    date.tm_isdst = -1;
-    std::time_t moved = std::mktime(&date);
-    localtime_r(&moved, &date);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &date);
-    return text;
 }
 
 // Microseconds at that local time.
@@ -144,17 +133,6 @@ protected:
             runner->drag(top, WHEEL_CENTRE + pl::Vec2(-200, 0), 0.4);
             break;
         }
-    }
-
-    // Game seconds at which the key's sound first started from `since` on, -1 when it did not.
-    double heardAt(const std::string& key, double since) const {
-        std::string file = Common::sound.getSoundFilePath(key, nullptr);
-        for (const SoundPlayed& sound : runner->soundsPlayed()) {
-            if (sound.file == file && sound.seconds >= since) {
-                return sound.seconds;
-            }
-        }
-        return -1;
     }
 
     static bool isPlaying(const std::string& key) {
@@ -272,7 +250,7 @@ TEST_F(GiftWheelScene, StarGiftReachesTheStarBarAfterItIsSaved) {
     runner->wait(0.7);
     EXPECT_EQ(starBar->getCountLabel()->getString(), std::to_string(STARS_BEFORE + 10));
     EXPECT_EQ(starChanges, 1);
-    double arrived = heardAt("Common:022", released);
+    double arrived = heardAt(*runner, "Common:022", released);
     EXPECT_NEAR(arrived - released, 2.5 + 2.0, 0.05);
     EXPECT_EQ(closings, 1);
 }
@@ -295,7 +273,7 @@ TEST_F(GiftWheelScene, ItemGiftFliesIntoTheFirstRoom) {
     EXPECT_NEAR(landing->getPositionX(), ROOM_CENTRE.x, 0.5);
     EXPECT_NEAR(landing->getPositionY(), ROOM_CENTRE.y, 0.5);
     EXPECT_NEAR(runner->seconds() - released, 2.5 + 2.0, 0.05);
-    EXPECT_NEAR(heardAt("Common:003", released) - released, 2.5 + 1.5, 0.05);
+    EXPECT_NEAR(heardAt(*runner, "Common:003", released) - released, 2.5 + 1.5, 0.05);
     EXPECT_TRUE(runner->heardSound("Common:007"));
     runner->step();
     EXPECT_EQ(runner->findAnyNode("day003_gift"), nullptr) << "the landed picture is gone";
