@@ -23,10 +23,12 @@ const std::filesystem::path& inputFolder() {
         std::filesystem::path parent =
             std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
         std::string pattern = (parent / "posy-fuzz-XXXXXX").string();
-        std::filesystem::path made = ::mkdtemp(pattern.data());
-        std::atexit([] { std::filesystem::remove_all(inputFolder()); });
-        return made;
+        return std::filesystem::path(::mkdtemp(pattern.data()));
     }();
+    // Registered once the folder is made, so that it runs before the folder's destructor.
+    static const bool removedAtExit =
+        std::atexit([] { std::filesystem::remove_all(inputFolder()); }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
