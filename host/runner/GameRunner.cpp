@@ -199,7 +199,13 @@ bool GameRunner::openView(const std::string& title) {
     if (options.window) {
         return pl::RenderSystem::initWindow(title, options.frameWidth, options.frameHeight);
     }
-    return pl::RenderSystem::initHeadless(options.frameWidth, options.frameHeight);
+    if (!pl::RenderSystem::initHeadless(options.frameWidth, options.frameHeight)) {
+        return false;
+    }
+    if (!options.drawFrames) {
+        director().setDrawer(nullptr);
+    }
+    return true;
 }
 
 void GameRunner::tearDownProcess() {

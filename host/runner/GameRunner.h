@@ -42,6 +42,11 @@ struct RunnerOptions {
     int frameHeight = 768;
     // An SDL2 window instead of the headless frame.
     bool window = false;
+    // Headless only: false runs the frames without drawing them, many times faster on the
+    // software renderer, for long scene tests; each screenshot still draws the screen as it
+    // stands. Work that waits for a drawn frame (a render texture's queued save) then waits for
+    // the next screenshot.
+    bool drawFrames = true;
     std::string windowTitle = "Posy's Party Night";
     // The frozen clock's start, microseconds since the epoch (a Tuesday, 14 November 2023,
     // 22:13:20 UTC).

@@ -5,6 +5,8 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
 #include "tests/host/runner/RunnerTestApp.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +297,32 @@ TEST_F(GameRunnerTest, TheSameStepsTwiceGiveIdenticalScreenshotsAndRecords) {
     EXPECT_EQ(first, readFile(folder / "second" / "shot.png"));
     EXPECT_EQ(records[0], records[1]);
     expectSquaresMoved(folder / "first" / "shot.png");
+    fs::remove_all(folder);
+}
+
+TEST_F(GameRunnerTest, FramesRunWithoutDrawingPlayTheSameAndScreenshotsStillDraw) {
+    fs::path folder = freshFolder();
+    // The first start in a process opens the GL context and the audio device, and logs it.
+    startRunner();
+    runner.reset();
+    RunnerOptions undrawn = testOptions();
+    undrawn.drawFrames = false;
+    std::string drawnRecord = dragTapAndShoot(testOptions(), folder / "drawn");
+    std::string undrawnRecord = dragTapAndShoot(undrawn, folder / "undrawn");
+    EXPECT_EQ(drawnRecord, undrawnRecord);
+    EXPECT_EQ(readFile(folder / "drawn" / "shot.png"), readFile(folder / "undrawn" / "shot.png"));
+    expectSquaresMoved(folder / "undrawn" / "shot.png");
+
+    GameRunner& game = startRunner(undrawn);
+    pl::RenderSystem::getRenderer()->resetStatistics();
+    game.wait(0.5);
+    EXPECT_EQ(pl::RenderSystem::getRenderer()->getDrawnBatches(), 0u);
+    runner.reset();
+    // The next runner draws its frames again.
+    GameRunner& drawing = startRunner();
+    pl::RenderSystem::getRenderer()->resetStatistics();
+    drawing.step();
+    EXPECT_GT(pl::RenderSystem::getRenderer()->getDrawnBatches(), 0u);
     fs::remove_all(folder);
 }
 
