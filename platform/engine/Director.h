@@ -126,8 +126,9 @@ private:
     ViewOpener viewOpener;
     bool viewOpen = false;
     std::string viewTitle;
-    Size frameSize{1363, 768};
-    Size designSize{1363, 768};
+    // None until the glue sets the frame and the app its design size.
+    Size frameSize;
+    Size designSize;
 };
 
 } // namespace pl

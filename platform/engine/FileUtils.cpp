@@ -47,8 +47,10 @@ const bool searchPathsReset = ProcessReset::add(
 } // namespace
 
 FileUtils::FileUtils() : assetRoot("assets/"), searchPaths{""} {
-    writablePath = withSlash("/tmp/posy-party-" + std::to_string(::getuid()) + "/writable");
-    temporaryPath = withSlash("/tmp/posy-party-" + std::to_string(::getuid()) + "/temp");
+    // Until the host or the app names its folders: folders of no particular program.
+    std::string unnamed = "/tmp/pl-files-" + std::to_string(::getuid());
+    writablePath = withSlash(unnamed + "/writable");
+    temporaryPath = withSlash(unnamed + "/temp");
 }
 
 std::string FileUtils::withSlash(std::string folder) {

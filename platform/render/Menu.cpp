@@ -33,10 +33,10 @@ EventDispatcher* dispatcher() {
 // --- MenuItem
 
 MenuItem* MenuItem::create(Callback callback) {
-    return pl::create<MenuItem>(std::move(callback));
+    return pl::create<MenuItem>(&MenuItem::initWithCallback, std::move(callback));
 }
 
-bool MenuItem::init(Callback callback) {
+bool MenuItem::initWithCallback(Callback callback) {
     if (!Node::init()) {
         return false;
     }
@@ -68,11 +68,11 @@ void MenuItem::activate() {
 // --- MenuItemLabel
 
 MenuItemLabel* MenuItemLabel::create(Label* label, Callback callback) {
-    return pl::create<MenuItemLabel>(label, std::move(callback));
+    return pl::create<MenuItemLabel>(&MenuItemLabel::initWithLabel, label, std::move(callback));
 }
 
-bool MenuItemLabel::init(Label* text, Callback callback) {
-    if (!text || !MenuItem::init(std::move(callback))) {
+bool MenuItemLabel::initWithLabel(Label* text, Callback callback) {
+    if (!text || !MenuItem::initWithCallback(std::move(callback))) {
         return false;
     }
     label = text;
@@ -117,12 +117,12 @@ void MenuItemLabel::unselected() {
 // --- MenuItemFont
 
 MenuItemFont* MenuItemFont::create(const std::string& text, Callback callback) {
-    return pl::create<MenuItemFont>(text, std::move(callback));
+    return pl::create<MenuItemFont>(&MenuItemFont::initWithText, text, std::move(callback));
 }
 
-bool MenuItemFont::init(const std::string& text, Callback callback) {
+bool MenuItemFont::initWithText(const std::string& text, Callback callback) {
     Label* made = Label::createWithSystemFont(text, defaultFontName(), defaultFontSize());
-    return made && MenuItemLabel::init(made, std::move(callback));
+    return made && MenuItemLabel::initWithLabel(made, std::move(callback));
 }
 
 void MenuItemFont::setFontName(const std::string& name) {

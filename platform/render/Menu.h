@@ -21,7 +21,7 @@ public:
     using Callback = std::function<void(Ref* sender)>;
 
     static MenuItem* create(Callback callback = nullptr);
-    bool init(Callback callback = nullptr);
+    bool initWithCallback(Callback callback);
 
     void setCallback(Callback callback) { activated = std::move(callback); }
     virtual void setEnabled(bool on);
@@ -49,7 +49,7 @@ class MenuItemLabel : public MenuItem {
 public:
     // Null when the label is null.
     static MenuItemLabel* create(Label* label, Callback callback = nullptr);
-    bool init(Label* label, Callback callback);
+    bool initWithLabel(Label* label, Callback callback);
 
     Label* getLabel() const { return label; }
     void setString(const std::string& text);
@@ -75,7 +75,7 @@ class MenuItemFont : public MenuItemLabel {
 public:
     // Null and a log line when the font cannot be loaded.
     static MenuItemFont* create(const std::string& text, Callback callback = nullptr);
-    bool init(const std::string& text, Callback callback);
+    bool initWithText(const std::string& text, Callback callback);
 
     // For the items made afterwards; "sans-serif" and 32 to begin with.
     static void setFontName(const std::string& name);

@@ -41,10 +41,10 @@ std::uint8_t times(std::uint8_t a, std::uint8_t b) {
 } // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    return pl::create<ProgressTimer>(sprite);
+    return pl::create<ProgressTimer>(&ProgressTimer::initWithSprite, sprite);
 }
 
-bool ProgressTimer::init(Sprite* shown) {
+bool ProgressTimer::initWithSprite(Sprite* shown) {
     if (!shown) {
         logPrint(LOG_ERROR, TAG, "no progress timer without a sprite");
         return false;

@@ -25,7 +25,7 @@ public:
 
     // Null and a log line without a sprite.
     static ProgressTimer* create(Sprite* sprite);
-    bool init(Sprite* sprite);
+    bool initWithSprite(Sprite* sprite);
 
     Sprite* getSprite() const { return sprite; }
     void setType(Type type) { barType = type; }

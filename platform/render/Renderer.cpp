@@ -19,6 +19,18 @@ const char* const TAG = "pl.render";
 // GLushort indices reach 65,536 vertices: 16,384 quads per draw call.
 const std::size_t MAX_QUADS_PER_DRAW = 16384;
 
+// In builds with GL checks (PL_GL_CHECKS: all but release builds), every error GL collected
+// during a batch of commands is logged with what ran, so a faulty command shows where it is.
+void checkGlErrors(const char* after) {
+#ifdef PL_GL_CHECKS
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        logPrint(LOG_ERROR, TAG, "GL error 0x%04x after %s", error, after);
+    }
+#else
+    (void)after;
+#endif
+}
+
 } // namespace
 
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
@@ -206,12 +218,14 @@ void Renderer::runQueue(std::vector<Queue>& allQueues, std::size_t index,
         flushBatch(batch, quadStore);
         if (command->onRun) {
             command->onRun();
+            checkGlErrors(command->kind == Kind::GROUP ? "a group's start" : "a custom command");
         }
         invalidateState();
         if (command->kind == Kind::GROUP) {
             runQueue(allQueues, command->group, quadStore);
             if (command->onEnd) {
                 command->onEnd();
+                checkGlErrors("a group's end");
             }
             invalidateState();
         }
@@ -228,6 +242,7 @@ void Renderer::flushBatch(std::vector<const Command*>& batch,
                           const std::vector<V3F_C4B_T2F_Quad>& quadStore) {
     if (!batch.empty()) {
         drawBatch(batch, quadStore);
+        checkGlErrors("a batch of quads");
         batch.clear();
     }
 }

@@ -1,5 +1,6 @@
 // Layout text of either editor generation, read as far as it goes without a GL context: the
 // kinds and values of every object, the preload walkers and the newer format's timelines.
+// Seeds: tests/fixtures/layout
 #include "framework/layout/KXActionTimeline.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/layout/KXLayerJson1x.h"

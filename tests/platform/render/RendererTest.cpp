@@ -104,6 +104,25 @@ TEST_F(RendererTest, RenderNowKeepsAnOpenGroupOpen) {
     EXPECT_FALSE(pl::LogCapture::entries().empty());
 }
 
+TEST_F(RendererTest, AGlErrorIsLoggedWithTheCommandThatRaisedIt) {
+    renderer()->addCustomCommand(0, [] { glEnable(GL_TEXTURE_2D); });
+    renderer()->addCustomCommand(1, [] {});
+    renderer()->render();
+    std::vector<pl::LogEntry> errors;
+    for (const pl::LogEntry& line : pl::LogCapture::entries()) {
+        if (line.priority == pl::LOG_ERROR) {
+            errors.push_back(line);
+        }
+    }
+#ifdef PL_GL_CHECKS
+    ASSERT_EQ(errors.size(), 1u) << "the next command starts clean";
+    EXPECT_TRUE(pl::LogCapture::contains("GL error 0x0500 after a custom command"));
+#else
+    EXPECT_TRUE(errors.empty()) << "release builds do not ask GL";
+    glGetError();
+#endif
+}
+
 TEST_F(RendererTest, CustomCommandDrawsBetweenQuadsByItsZ) {
     addSprite(solidTexture(20, 20, RED), {32, 24});
     addSprite(solidTexture(4, 4, BLUE), {32, 24})->setGlobalZOrder(2);
