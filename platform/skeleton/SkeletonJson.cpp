@@ -992,7 +992,8 @@ void SkeletonJson::readPathTimelines(const Value& map, const SkeletonData& data,
     for (auto pathIt = paths ? paths->MemberBegin() : Value::ConstMemberIterator();
          paths && pathIt != paths->MemberEnd(); ++pathIt) {
         int index = data.pathConstraints.indexOf(memberName(pathIt));
-        const PathConstraintData* path = index < 0 ? nullptr : data.pathConstraints[size_t(index)].get();
+        const PathConstraintData* path =
+            index < 0 ? nullptr : data.pathConstraints[size_t(index)].get();
         if (index < 0 || !pathIt->value.IsObject()) {
             logPrint(LOG_WARN, TAG, "skeleton json: timelines of missing path %s skipped",
                      memberName(pathIt).c_str());
