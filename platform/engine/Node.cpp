@@ -289,6 +289,7 @@ void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
             child->updateDisplayedOpacity(displayedOpacity);
         }
     }
+    onDisplayedColorOrOpacityChanged();
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
@@ -322,6 +323,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
             child->updateDisplayedColor(displayedColor);
         }
     }
+    onDisplayedColorOrOpacityChanged();
 }
 
 void Node::setCascadeColorEnabled(bool on) {

@@ -183,6 +183,10 @@ public:
 protected:
     friend class Creation;
     Node();
+    // Runs each time the displayed colour or opacity is worked out again (the node's own value or
+    // a cascading parent's changed), after its children had theirs: a node that draws with them
+    // updates its vertices here.
+    virtual void onDisplayedColorOrOpacityChanged() {}
     void markTransformDirty() { transformDirty = true; }
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);

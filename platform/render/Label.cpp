@@ -610,23 +610,7 @@ void Label::updateQuad() {
         quadColor(displayedColor, displayedOpacity, true);
 }
 
-void Label::setOpacity(std::uint8_t value) {
-    Node::setOpacity(value);
-    updateQuad();
-}
-
-void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    updateQuad();
-}
-
-void Label::setColor(const Color3B& value) {
-    Node::setColor(value);
-    updateQuad();
-}
-
-void Label::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
+void Label::onDisplayedColorOrOpacityChanged() {
     updateQuad();
 }
 

@@ -104,10 +104,6 @@ public:
     Texture2D* getTexture() const { return texture; }
     std::size_t getStringNumLines() const { return lineCount; }
 
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-    void setColor(const Color3B& color) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
     bool isOpacityModifyRGB() const override { return true; }
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
@@ -138,6 +134,7 @@ private:
     int lineStartX(const Line& line, int canvasWidth) const;
     int firstLineTop(std::size_t lines, int canvasHeight) const;
     int lineHeight() const;
+    void onDisplayedColorOrOpacityChanged() override;
     void updateQuad();
 
     Source source = Source::NONE;

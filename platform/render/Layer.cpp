@@ -80,23 +80,7 @@ void LayerColor::setContentSize(const Size& size) {
     quad.tr.vertices = Vec3(size.width, size.height, 0);
 }
 
-void LayerColor::setOpacity(std::uint8_t value) {
-    Layer::setOpacity(value);
-    updateColor();
-}
-
-void LayerColor::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    Layer::updateDisplayedOpacity(parentOpacity);
-    updateColor();
-}
-
-void LayerColor::setColor(const Color3B& value) {
-    Layer::setColor(value);
-    updateColor();
-}
-
-void LayerColor::updateDisplayedColor(const Color3B& parentColor) {
-    Layer::updateDisplayedColor(parentColor);
+void LayerColor::onDisplayedColorOrOpacityChanged() {
     updateColor();
 }
 

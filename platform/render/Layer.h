@@ -33,10 +33,6 @@ public:
     void setContentSize(const Size& size) override;
     void changeWidth(float width) { setContentSize(Size(width, contentSize.height)); }
     void changeHeight(float height) { setContentSize(Size(contentSize.width, height)); }
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-    void setColor(const Color3B& color) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
     void setBlendFunc(const BlendFunc& blend) { blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return blendFunc; }
 
@@ -44,6 +40,7 @@ public:
 
 protected:
     LayerColor() = default;
+    void onDisplayedColorOrOpacityChanged() override;
     virtual void updateColor();
     // The displayed colour times `opacity`, premultiplied.
     Color4B premultiplied(const Color3B& color, float opacity) const;

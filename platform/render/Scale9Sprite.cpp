@@ -184,23 +184,7 @@ void Scale9Sprite::setOpacityModifyRGB(bool on) {
     rebuild();
 }
 
-void Scale9Sprite::setOpacity(std::uint8_t value) {
-    Node::setOpacity(value);
-    rebuild();
-}
-
-void Scale9Sprite::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    rebuild();
-}
-
-void Scale9Sprite::setColor(const Color3B& value) {
-    Node::setColor(value);
-    rebuild();
-}
-
-void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
+void Scale9Sprite::onDisplayedColorOrOpacityChanged() {
     rebuild();
 }
 

@@ -72,10 +72,6 @@ public:
 
     void setOpacityModifyRGB(bool on) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB; }
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-    void setColor(const Color3B& color) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
 
     // The quads as they are queued, in node space.
     const std::vector<V3F_C4B_T2F_Quad>& getQuads() const { return quads; }
@@ -84,6 +80,7 @@ public:
 
 private:
     Scale9Sprite() = default;
+    void onDisplayedColorOrOpacityChanged() override;
     Rect effectiveInsets() const;
     void rebuild();
     void addSlice(const Rect& source, const Rect& target);

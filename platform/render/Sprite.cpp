@@ -167,23 +167,7 @@ void Sprite::setOpacityModifyRGB(bool on) {
     updateColor();
 }
 
-void Sprite::setOpacity(std::uint8_t value) {
-    Node::setOpacity(value);
-    updateColor();
-}
-
-void Sprite::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    updateColor();
-}
-
-void Sprite::setColor(const Color3B& value) {
-    Node::setColor(value);
-    updateColor();
-}
-
-void Sprite::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
+void Sprite::onDisplayedColorOrOpacityChanged() {
     updateColor();
 }
 

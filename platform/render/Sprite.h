@@ -60,10 +60,6 @@ public:
 
     void setOpacityModifyRGB(bool on) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB; }
-    void setOpacity(std::uint8_t opacity) override;
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
-    void setColor(const Color3B& color) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
 
     // The quad in node space, as it is queued (and as an immediate draw sends it).
     const V3F_C4B_T2F_Quad& getQuad() const { return quad; }
@@ -72,6 +68,7 @@ public:
 
 protected:
     Sprite() = default;
+    void onDisplayedColorOrOpacityChanged() override;
     void updateColor();
     void updateQuadVertices();
     void updateQuadTexCoords();
