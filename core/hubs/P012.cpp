@@ -112,7 +112,11 @@ bool P012::init() {
         return false;
     }
     starBar = StarBar::create(this, 1);
+    if (!CORE_CHECK(starBar, "no star bar")) {
+        return false;
+    }
     initAchievements();
+    built = true;
     return true;
 }
 
@@ -214,6 +218,9 @@ void P012::refreshState(const std::string& name, bool animate) {
 
 void P012::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
+    if (!built) {
+        return;
+    }
     showCommonButton(homeButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
     showCommonButton(cameraButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
     starBar->show(true, BUTTONS_DELAY);
@@ -380,12 +387,16 @@ void P012::closeMedal(pl::Node*, KXTouchEvent* touch) {
 
 void P012::onSnapshotBefore() {
     PBase::onSnapshotBefore();
-    starBar->setVisible(false);
+    if (starBar) {
+        starBar->setVisible(false);
+    }
 }
 
 void P012::onSnapshotClosed() {
     PBase::onSnapshotClosed();
-    starBar->setVisible(true);
+    if (starBar) {
+        starBar->setVisible(true);
+    }
     if (overlay && !handingOut) {
         orderReceiveBonus();
     }

@@ -68,4 +68,6 @@ private:
     KXSprite* getTip = nullptr;
     KXLayer* overlay = nullptr;
     bool handingOut = false;
+    // The room was built whole; a room that was not shows its scene base only.
+    bool built = false;
 };
