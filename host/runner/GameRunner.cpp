@@ -562,8 +562,11 @@ std::vector<pl::LogEntry> GameRunner::log() const {
     return pl::LogCapture::history();
 }
 
-bool GameRunner::heard(const std::string& file) const {
+bool GameRunner::heard(const std::string& file, double since) const {
     for (const SoundPlayed& sound : runRecord.sounds()) {
+        if (sound.seconds < since) {
+            continue;
+        }
         const std::string& played = sound.file;
         bool endsWith = played.size() > file.size() &&
                         played.compare(played.size() - file.size(), file.size(), file) == 0 &&
@@ -575,7 +578,7 @@ bool GameRunner::heard(const std::string& file) const {
     return false;
 }
 
-bool GameRunner::heardSound(const std::string& soundKey) const {
+bool GameRunner::heardSound(const std::string& soundKey, double since) const {
     const SoundTemplate* row =
         hasSoundKey(soundKey) ? ConfigDataTemplate<SoundTemplate>::Tem(soundKey) : nullptr;
     if (!row) {
@@ -587,7 +590,7 @@ bool GameRunner::heardSound(const std::string& soundKey) const {
         if (end == std::string::npos) {
             end = row->files.size();
         }
-        if (end > start && heard(row->files.substr(start, end - start))) {
+        if (end > start && heard(row->files.substr(start, end - start), since)) {
             return true;
         }
         start = end + 1;

@@ -184,10 +184,12 @@ public:
     const std::vector<SoundPlayed>& soundsPlayed() const { return runRecord.sounds(); }
     const std::vector<FileWritten>& filesWritten() const { return runRecord.files(); }
     // True when a sound or music file started whose path is `file` or ends in "/" + `file`
-    // ("sound/Common_014.mp3" or "Common_014.mp3").
-    bool heard(const std::string& file) const;
-    // True when one of the files of the sound table's row `soundKey` ("Common:014") started.
-    bool heardSound(const std::string& soundKey) const;
+    // ("sound/Common_014.mp3" or "Common_014.mp3"), at `since` game seconds or later (at any
+    // time by default).
+    bool heard(const std::string& file, double since = -1) const;
+    // True when one of the files of the sound table's row `soundKey` ("Common:014") started, at
+    // `since` game seconds or later.
+    bool heardSound(const std::string& soundKey, double since = -1) const;
     // The in-process Java side: its recorded calls, and the answers it gives.
     pl::InProcessJavaSide& javaSide() { return java; }
     // The folders the game writes to; each ends with "/".

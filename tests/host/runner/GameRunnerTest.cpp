@@ -219,6 +219,11 @@ TEST_F(GameRunnerTest, ATapRecordsTheSoundTheJavaCallAndTheNextScene) {
     EXPECT_TRUE(game.heardSound("Common:006"));
     EXPECT_FALSE(game.heardSound("Common:button"));
     EXPECT_FALSE(game.heardSound("Nothing:1"));
+    double tapped = game.seconds();
+    game.wait(0.1);
+    EXPECT_TRUE(game.heardSound("Common:006", tapped - 0.1));
+    EXPECT_FALSE(game.heardSound("Common:006", game.seconds())) << "nothing since";
+    EXPECT_FALSE(game.heard("Common_001.mp3", game.seconds()));
     ASSERT_EQ(game.javaCalls().size(), 1u);
     EXPECT_EQ(game.javaCalls()[0].code, 5);
     EXPECT_EQ(game.javaCalls()[0].text, "red");
