@@ -79,9 +79,6 @@ KXLayerJsonPreload::~KXLayerJsonPreload() {
     stopWorkers();
     scheduler().unschedule(CHECK_TIMER_KEY, this);
     scheduler().unschedule(ALL_LOADED_KEY, this);
-    for (auto& task : taskQueue) {
-        delete task->resourceInfo;
-    }
 }
 
 void KXLayerJsonPreload::stopWorkers() {
@@ -187,7 +184,7 @@ void KXLayerJsonPreload::waitForWorkers() {
 std::unique_ptr<PreloadJsonResourceInfo>
 KXLayerJsonPreload::runTask(std::unique_ptr<PreloadInfo> task) {
     if (task->resourceInfo) {
-        std::unique_ptr<PreloadJsonResourceInfo> info(task->resourceInfo);
+        std::unique_ptr<PreloadJsonResourceInfo> info = std::move(task->resourceInfo);
         for (const auto& [json, atlas] : info->skeletons) {
             KXSkeletonDataCache::getInstance()->addSkeletonData(json.c_str(), atlas.c_str());
         }
@@ -342,7 +339,7 @@ void KXLayerJsonPreload::onAsyncLoadImageAllCompleted(float) {
         return;
     }
     auto secondPass = std::make_unique<PreloadInfo>();
-    secondPass->resourceInfo = info.release();
+    secondPass->resourceInfo = std::move(info);
     asyncPreload(std::move(secondPass));
 }
 

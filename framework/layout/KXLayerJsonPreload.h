@@ -29,9 +29,8 @@ struct PreloadInfo {
     std::string atlasFile;
     void* userData = nullptr;
     Callback callback;
-    // Null in a first pass; in a second pass the result whose skeletons it loads (owned by the
-    // task while it travels).
-    PreloadJsonResourceInfo* resourceInfo = nullptr;
+    // Null in a first pass; in a second pass the result whose skeletons it loads.
+    std::unique_ptr<PreloadJsonResourceInfo> resourceInfo;
     // The layout files above this one in its nesting, itself included: a nested file among them
     // would nest itself and is not queued again.
     std::set<std::string> nesting;

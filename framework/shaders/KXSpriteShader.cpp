@@ -258,7 +258,7 @@ void KXSpriteShaderMosaic::onDrawBindParameters(pl::GLProgramState* state) {
 // --- Grey
 
 pl::GLProgram* KXSpriteShaderGray::getShader() {
-    return KXSpriteShader::addShader("gray", kxshader_sprite_gray_frag);
+    return KXSpriteShader::addShader("gray", pl::GLProgram::POSITION_TEXTURE_COLOR_GRAY_FRAG);
 }
 
 bool KXSpriteShaderGray::initWithTexture(pl::Texture2D* texture, const pl::Rect& rect,

@@ -81,14 +81,6 @@
         "    gl_FragColor = v_color * vec4(hslToRgb(" mix "), base.a);\n"                          \
         "}\n"
 
-const char* const kxshader_sprite_gray_frag = KX_PRECISION("mediump") KX_SPRITE_INPUTS R"(
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float grey = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    gl_FragColor = vec4(grey, grey, grey, c.a);
-}
-)";
-
 const char* const kxshader_sprite_screen_frag =
     KX_PRECISION("lowp") KX_MASK_INPUTS "void main() {\n" KX_READ_BASE_AND_MASK R"(
     gl_FragColor = v_color * vec4(1.0 - (1.0 - base.rgb) * (1.0 - blend.rgb), base.a);

@@ -73,6 +73,18 @@ void main() {
 }
 )";
 
+const char* const GLProgram::POSITION_TEXTURE_COLOR_GRAY_FRAG = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(grey, grey, grey, c.a);
+}
+)";
+
 const char* const GLProgram::POSITION_COLOR_VERT = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;

@@ -32,6 +32,8 @@ public:
     static const char* const POSITION_TEXTURE_COLOR_VERT;
     static const char* const POSITION_TEXTURE_COLOR_NO_MVP_VERT;
     static const char* const POSITION_TEXTURE_COLOR_FRAG;
+    // The texture in grey (luminance by the weights of video, Rec. 601), alpha kept.
+    static const char* const POSITION_TEXTURE_COLOR_GRAY_FRAG;
     static const char* const POSITION_COLOR_VERT;
     static const char* const POSITION_COLOR_FRAG;
 

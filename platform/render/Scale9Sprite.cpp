@@ -19,22 +19,9 @@ namespace {
 const char* const TAG = "pl.render";
 const char* const GRAY_PROGRAM = "pl.ShaderGrayScale";
 
-// Luminance with the weights of video (Rec. 601); alpha and premultiplication are kept.
-const char* const GRAY_FRAGMENT = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(grey, grey, grey, c.a);
-}
-)";
-
 GLProgram* grayProgram() {
     return cachedProgram(GRAY_PROGRAM, GLProgram::POSITION_TEXTURE_COLOR_NO_MVP_VERT,
-                         GRAY_FRAGMENT);
+                         GLProgram::POSITION_TEXTURE_COLOR_GRAY_FRAG);
 }
 
 template <typename Init> Scale9Sprite* made(Scale9Sprite* sprite, Init init) {
