@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsState.h"
 
@@ -7,33 +8,7 @@
 
 namespace {
 
-enum ActionCode {
-    SHOW_BANNER = 12,
-    HIDE_BANNER = 13,
-    SHOW_MORE_GAME_BUTTON = 19,
-    HIDE_MORE_GAME_BUTTON = 20,
-    UPDATE_MORE_GAME_DATA = 21,
-    CHECK_RATING = 22,
-    PROMPT_RATING = 23,
-    MORE_GAME_FOLDER = 24,
-    MORE_GAME_DIALOG = 25,
-    SHOW_INTERSTITIAL = 31,
-    BANNER_VISIBLE = 36,
-    PREPARE_FULL_SCREEN = 41,
-    SHOW_FULL_SCREEN = 42,
-    BANNER_ON_SCREEN = 57,
-    MORE_GAME_ENABLED = 79,
-    MORE_GAME_DIALOG_CLICKS = 83,
-    RATE_CLICKS = 86,
-    MORE_GAME_EVENTS = 89,
-    SHOW_OFFERWALL = 92,
-    OFFERWALL_READY = 93,
-    OFFERWALL_REWARD = 96,
-    PARENT_CONTROL = 97,
-    BANNER_SIZE = 102,
-    INTERSTITIAL_READY = 118,
-    CROSS_INTERSTITIAL = 135,
-};
+using namespace KXJavaAction;
 
 const char* const FIRST_PLAY_KEY = "isFirstPlay";
 

@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsState.h"
 #include "framework/utils/KXUtilsTimer.h"
@@ -50,7 +51,7 @@ bool KXUtils::isInstallRun() {
 }
 
 void KXUtils::setOrvaneNativeAndroidVersion(int version) {
-    if (callaction_retstr(136, std::to_string(version).c_str()) == "Y") {
+    if (callaction_retstr(KXJavaAction::NATIVE_VERSION, std::to_string(version).c_str()) == "Y") {
         pl::UserDefault::getInstance().setIntegerForKey(NATIVE_VERSION_KEY, 1);
     }
 }

@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsState.h"
 #include "framework/utils/KXUtilsTimer.h"
@@ -15,26 +16,7 @@ namespace {
 const char* const JAVA_CLASS = "kx/utils/KXUtils";
 // The events that answers bring go out this many seconds later, through the timer.
 constexpr float EVENT_DELAY = 0.1f;
-// An answer with this code only purges unused textures (the Java side's low-memory warning),
-// whatever its type.
-constexpr int PURGE_TEXTURES_CODE = 15;
-
-enum AnswerType {
-    END_APP = 16,
-    NAMED_EVENT = 56,
-    MORE_GAME_SHOW = 68,
-    MORE_GAME_CLOSE = 69,
-    MORE_GAME_SELECTED = 70,
-    RESUME_SOUND = 76,
-    OFFERWALL = 91,
-    PAUSE_SOUND = 94,
-    RESUME_SOUND_TOO = 95,
-    INTERSTITIAL_STARTED = 119,
-    INTERSTITIAL_CLOSED = 120,
-    INTERSTITIAL_FAILED = 121,
-    ADS_CLICK = 122,
-    PERMISSION = 6002,
-};
+using namespace KXJavaAnswer;
 
 KXUtilsState::Bridge& bridge() {
     return KXUtilsState::get().bridge;

@@ -1,4 +1,5 @@
 #include "framework/paint/KXGraphics.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 
 #include "platform/base/Log.h"
@@ -23,7 +24,7 @@ const char* const TAG = "KXUtils";
 const char* const SCREENSHOT_KEY = "_K_KX_SC";
 
 // Action codes of the Java side.
-enum : int { ALBUM_FOLDER = 5, ADD_TO_ALBUM = 17, ALBUM_DONE = 34 };
+using namespace KXJavaAction;
 
 // Engine thread only. At most one of the two is set; the image holds one reference.
 struct LastScreenShot {

@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsState.h"
 
@@ -8,41 +9,7 @@
 
 namespace {
 
-enum ActionCode {
-    OPEN_URL = 1,
-    SEND_EMAIL = 2,
-    MESSAGE_YES_NO = 3,
-    MESSAGE = 7,
-    SHARE_PHOTO = 8,
-    MESSAGE_3_BUTTONS = 27,
-    AWARD_DIALOG = 29,
-    CAMERA = 30,
-    BACK_PRESSED = 32,
-    DEVICE_TYPE = 33,
-    TEMPORARY_FOLDER = 40,
-    ANALYTICS = 43,
-    START_RECORD = 45,
-    STOP_RECORD = 46,
-    START_PLAY_LAST = 47,
-    STOP_PLAYING = 48,
-    CLEAR_NOTIFICATIONS = 49,
-    ADD_NOTIFICATION = 50,
-    PARENT_DIALOG = 63,
-    NETWORK = 64,
-    STORE_NAME = 78,
-    UPTIME = 80,
-    PLAY_VIDEO = 90,
-    WIFI = 104,
-    OS_NAME = 106,
-    DEVICE_STYLE = 107,
-    VERIFICATION_DIALOG = 108,
-    LOCALIZED_STRING = 114,
-    VIBRATE = 117,
-    CHANNEL = 126,
-    IMPACT_FEEDBACK = 133,
-    HAS_PERMISSION = 6000,
-    REQUEST_PERMISSION = 6001,
-};
+using namespace KXJavaAction;
 
 // The album page opened when openGumdrop gets no address; a setting of the app.
 const char* const DEFAULT_ALBUM_ADDRESS = "https://apps.example.com/album";

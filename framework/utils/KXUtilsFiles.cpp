@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsState.h"
 
@@ -13,7 +14,6 @@
 namespace {
 
 // Action 28: the Java side lists a folder that the file system here cannot.
-constexpr int LIST_FOLDER_CODE = 28;
 const char* const NATIVE_FOLDER_PREFIX = "/data/data/";
 
 std::string text(const char* value) {
@@ -41,7 +41,7 @@ bool isPlainName(const std::string& name) {
 void listThroughJava(const std::string& folder, const std::string& extension,
                      std::vector<std::string>& out) {
     std::string answer =
-        KXUtils::callaction_retstr(LIST_FOLDER_CODE, (folder + "|" + extension).c_str());
+        KXUtils::callaction_retstr(KXJavaAction::LIST_FOLDER, (folder + "|" + extension).c_str());
     std::size_t begin = 0;
     for (std::size_t bar = answer.find('|'); bar != std::string::npos;
          begin = bar + 1, bar = answer.find('|', begin)) {

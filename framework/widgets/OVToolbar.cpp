@@ -1,5 +1,6 @@
 #include "framework/widgets/OVToolbar.h"
 
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 
@@ -175,6 +176,6 @@ void OVToolbar::onBackKey() {
 
 void OVToolbar::onMenuKey() {
     if (takeThrottledPress(s_keyMenuClickedTime)) {
-        KXUtils::callaction_void(MENU_KEY_ACTION_CODE, "");
+        KXUtils::callaction_void(KXJavaAction::BACK_KEY, "");
     }
 }

@@ -30,7 +30,6 @@ public:
         BACK_BUTTON_TAG_SECOND = 3105,
         BACK_BUTTON_TAG_THIRD = 3104
     };
-    enum : int { MENU_KEY_ACTION_CODE = 16 };
     static constexpr std::int64_t KEY_THROTTLE_MS = 800;
     static const char* const DEFAULT_MUSIC_ON_FILE;
     static const char* const DEFAULT_MUSIC_OFF_FILE;

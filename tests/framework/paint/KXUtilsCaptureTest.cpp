@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "tests/framework/paint/PaintFixture.h"
 
@@ -286,9 +287,13 @@ TEST_F(KXUtilsCaptureTest, AlbumSaveNamesByTimeAndTellsTheJavaSide) {
     EXPECT_EQ(4, load(path)->getWidth());
     const std::vector<pl::JavaCall> calls = java.calls();
     ASSERT_EQ(3u, calls.size());
-    EXPECT_EQ((pl::JavaCall{"cpp_action_retstring", 5, std::nullopt, "Album/Party"}), calls[0]);
-    EXPECT_EQ((pl::JavaCall{"cpp_actionvoid", 17, std::nullopt, path}), calls[1]);
-    EXPECT_EQ((pl::JavaCall{"cpp_actionvoid", 34, std::nullopt, ""}), calls[2]);
+    EXPECT_EQ((pl::JavaCall{"cpp_action_retstring", KXJavaAction::ALBUM_FOLDER, std::nullopt,
+                            "Album/Party"}),
+              calls[0]);
+    EXPECT_EQ((pl::JavaCall{"cpp_actionvoid", KXJavaAction::ADD_TO_ALBUM, std::nullopt, path}),
+              calls[1]);
+    EXPECT_EQ((pl::JavaCall{"cpp_actionvoid", KXJavaAction::ALBUM_DONE, std::nullopt, ""}),
+              calls[2]);
 
     KXUtils::releaseLastScreenShot();
     java.clearCalls();

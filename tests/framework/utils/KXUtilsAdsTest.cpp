@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 
 #include "platform/base/Clock.h"
@@ -13,7 +14,7 @@ namespace {
 using pl::JavaCall;
 
 JavaCall interstitial(const std::string& location) {
-    return {"cpp_actionvoid", 31, std::nullopt, location};
+    return {"cpp_actionvoid", KXJavaAction::SHOW_INTERSTITIAL, std::nullopt, location};
 }
 
 class AdsFixture : public KXUtilsFixture {
@@ -40,8 +41,8 @@ TEST_F(AdsFixture, BannerBeforeStartEndsTheApp) {
 
 TEST_F(AdsFixture, MoreGameDataBeforeStartShowsTheMessageThenEnds) {
     KXUtils::updateMoreGameData("f", true, "debug_appid");
-    EXPECT_EQ(takeCalls(), (std::vector<JavaCall>{
-                               {"cpp_actionvoid_callback", 7, -1, "ERROR|please set APPID"}}));
+    EXPECT_EQ(takeCalls(), (std::vector<JavaCall>{{"cpp_actionvoid_callback", KXJavaAction::MESSAGE,
+                                                   -1, "ERROR|please set APPID"}}));
     EXPECT_TRUE(pl::LogCapture::contains("updateMoreGameData: please call ::start"));
     EXPECT_TRUE(pl::Director::getInstance().isEndRequested());
 }
@@ -59,8 +60,10 @@ TEST_F(AdsFixture, AdsOffStopsBannersAndInterstitialsOnly) {
     EXPECT_TRUE(takeCalls().empty());
     KXUtils::hideAds();
     KXUtils::showOrvaneCrossInterstitial();
-    EXPECT_EQ(takeCalls(), (std::vector<JavaCall>{{"cpp_actionvoid", 13, std::nullopt, ""},
-                                                  {"cpp_actionvoid", 135, std::nullopt, ""}}));
+    EXPECT_EQ(takeCalls(),
+              (std::vector<JavaCall>{
+                  {"cpp_actionvoid", KXJavaAction::HIDE_BANNER, std::nullopt, ""},
+                  {"cpp_actionvoid", KXJavaAction::CROSS_INTERSTITIAL, std::nullopt, ""}}));
     EXPECT_FALSE(pl::Director::getInstance().isEndRequested());
 }
 

@@ -1,3 +1,4 @@
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/utils/KXUtilsTimer.h"
 
@@ -51,43 +52,90 @@ const std::vector<std::string> EVENTS = {
 
 // A callback request whose callback writes what it gets into `seen`.
 void pendingCallback(std::vector<std::string>& seen) {
-    KXUtils::callaction_void_callback(3, 100, "question", [&seen](int code, const char* text) {
-        seen.push_back("callback " + std::to_string(code) + " " + text);
-    });
+    KXUtils::callaction_void_callback(
+        KXJavaAction::MESSAGE_YES_NO, 100, "question", [&seen](int code, const char* text) {
+            seen.push_back("callback " + std::to_string(code) + " " + text);
+        });
 }
 
 const std::vector<AnswerCase> ANSWER_CASES = {
-    {"Code15PurgesOnly", pendingCallback, {{15, "name,value", 56}, {15, "x", 200}}, {}, {}, {}},
-    {"NamedEventAtOnce",
-     nullptr,
-     {{1, "name,value", 56}},
-     {"name value"},
-     {"name value"},
-     {"name value"}},
-    {"NamedEventEmptyValue", nullptr, {{1, "name,", 56}}, {"name "}, {"name "}, {"name "}},
-    {"NamedEventValueKeepsCommas", nullptr, {{1, "a,b,c", 56}}, {"a b,c"}, {"a b,c"}, {"a b,c"}},
-    {"NamedEventWithoutName", pendingCallback, {{1, ",x", 56}, {1, "abc", 56}}, {}, {}, {}},
-    {"NamedEventCannotForgeTheMoreGamesEvent",
-     nullptr,
-     {{1, "ovMoreGameEvent,show", 56}},
+    {"Code15PurgesOnly",
+     pendingCallback,
+     {{KXJavaAnswer::PURGE_TEXTURES_CODE, "name,value", KXJavaAnswer::NAMED_EVENT},
+      {KXJavaAnswer::PURGE_TEXTURES_CODE, "x", 200}},
      {},
      {},
      {}},
-    {"MoreGameShow", nullptr, {{0, "", 68}}, {}, {}, {"ovMoreGameEvent show"}},
-    {"MoreGameClose", nullptr, {{0, "", 69}}, {}, {}, {"ovMoreGameEvent close"}},
-    {"MoreGameSelected", nullptr, {{0, "", 70}}, {}, {}, {"ovMoreGameEvent selected"}},
+    {"NamedEventAtOnce",
+     nullptr,
+     {{1, "name,value", KXJavaAnswer::NAMED_EVENT}},
+     {"name value"},
+     {"name value"},
+     {"name value"}},
+    {"NamedEventEmptyValue",
+     nullptr,
+     {{1, "name,", KXJavaAnswer::NAMED_EVENT}},
+     {"name "},
+     {"name "},
+     {"name "}},
+    {"NamedEventValueKeepsCommas",
+     nullptr,
+     {{1, "a,b,c", KXJavaAnswer::NAMED_EVENT}},
+     {"a b,c"},
+     {"a b,c"},
+     {"a b,c"}},
+    {"NamedEventWithoutName",
+     pendingCallback,
+     {{1, ",x", KXJavaAnswer::NAMED_EVENT}, {1, "abc", KXJavaAnswer::NAMED_EVENT}},
+     {},
+     {},
+     {}},
+    {"NamedEventCannotForgeTheMoreGamesEvent",
+     nullptr,
+     {{1, "ovMoreGameEvent,show", KXJavaAnswer::NAMED_EVENT}},
+     {},
+     {},
+     {}},
+    {"MoreGameShow",
+     nullptr,
+     {{0, "", KXJavaAnswer::MORE_GAME_SHOW}},
+     {},
+     {},
+     {"ovMoreGameEvent show"}},
+    {"MoreGameClose",
+     nullptr,
+     {{0, "", KXJavaAnswer::MORE_GAME_CLOSE}},
+     {},
+     {},
+     {"ovMoreGameEvent close"}},
+    {"MoreGameSelected",
+     nullptr,
+     {{0, "", KXJavaAnswer::MORE_GAME_SELECTED}},
+     {},
+     {},
+     {"ovMoreGameEvent selected"}},
     {"OfferwallCarriesTheLatestCode",
      nullptr,
-     {{4, "", 91}, {9, "", 121}},
+     {{4, "", KXJavaAnswer::OFFERWALL}, {9, "", KXJavaAnswer::INTERSTITIAL_FAILED}},
      {},
      {},
      {"ovOfferwallNotifi 9", "ovInterstitialFailNotif "}},
-    {"InterstitialFailed", nullptr, {{0, "net", 121}}, {}, {}, {"ovInterstitialFailNotif net"}},
-    {"AdsClick", nullptr, {{0, "banner", 122}}, {}, {}, {"ovAdsClick banner"}},
-    {"InterstitialClosed", nullptr, {{0, "done", 120}}, {}, {}, {"ovInterstitialClosedNotif done"}},
+    {"InterstitialFailed",
+     nullptr,
+     {{0, "net", KXJavaAnswer::INTERSTITIAL_FAILED}},
+     {},
+     {},
+     {"ovInterstitialFailNotif net"}},
+    {"AdsClick", nullptr, {{0, "banner", KXJavaAnswer::ADS_CLICK}}, {}, {}, {"ovAdsClick banner"}},
+    {"InterstitialClosed",
+     nullptr,
+     {{0, "done", KXJavaAnswer::INTERSTITIAL_CLOSED}},
+     {},
+     {},
+     {"ovInterstitialClosedNotif done"}},
     {"InterstitialStartedThenClosed",
      nullptr,
-     {{0, "in", 119}, {0, "out", 120}},
+     {{0, "in", KXJavaAnswer::INTERSTITIAL_STARTED}, {0, "out", KXJavaAnswer::INTERSTITIAL_CLOSED}},
      {},
      {},
      {"_ovGetFreeStartedKXBase ", "ovInterstitialStartedNotif in",
@@ -96,7 +144,7 @@ const std::vector<AnswerCase> ANSWER_CASES = {
      [](std::vector<std::string>&) {
          KXUtils::requestAndroidPermission({3, 7});
      },
-     {{0, "Y", 6002}},
+     {{0, "Y", KXJavaAnswer::PERMISSION}},
      {},
      {},
      {"ovAndroidPermissionNotif 3,7"}},
@@ -104,7 +152,7 @@ const std::vector<AnswerCase> ANSWER_CASES = {
      [](std::vector<std::string>&) {
          KXUtils::requestAndroidPermission({3, 7});
      },
-     {{0, "N", 6002}},
+     {{0, "N", KXJavaAnswer::PERMISSION}},
      {},
      {},
      {"ovAndroidPermissionNotif "}},
@@ -122,7 +170,7 @@ const std::vector<AnswerCase> ANSWER_CASES = {
      {"callback 101 second"}},
     {"HandledAnswerLeavesTheDeferredOne",
      pendingCallback,
-     {{100, "first", 3}, {0, "", 68}},
+     {{100, "first", 3}, {0, "", KXJavaAnswer::MORE_GAME_SHOW}},
      {},
      {"callback 100 first"},
      {"callback 100 first", "ovMoreGameEvent show"}},
@@ -172,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BridgeAnswers,
 TEST_F(KXUtilsFixture, InterstitialStartStopsTheLoopAndItsEventsWaitForIt) {
     listenTo({"_ovGetFreeStartedKXBase", "ovInterstitialStartedNotif"});
     auto& player = pl::AudioPlayer::getInstance();
-    inProcessJava().answer(0, "in", 119);
+    inProcessJava().answer(0, "in", KXJavaAnswer::INTERSTITIAL_STARTED);
     EXPECT_EQ(player.getEffectsFactor(), 0.0f);
     EXPECT_TRUE(pl::Director::getInstance().isAnimationStopped());
     step(30);
@@ -184,14 +232,14 @@ TEST_F(KXUtilsFixture, InterstitialStartStopsTheLoopAndItsEventsWaitForIt) {
 }
 
 TEST_F(KXUtilsFixture, EndAnswerEndsTheEngine) {
-    inProcessJava().answer(0, "", 16);
+    inProcessJava().answer(0, "", KXJavaAnswer::END_APP);
     EXPECT_TRUE(pl::Director::getInstance().isEndRequested());
 }
 
 TEST_F(KXUtilsFixture, PauseAndResumeAnswersSwitchTheGameSound) {
     auto& player = pl::AudioPlayer::getInstance();
     for (int resume : {76, 95}) {
-        inProcessJava().answer(0, "", 94);
+        inProcessJava().answer(0, "", KXJavaAnswer::PAUSE_SOUND);
         EXPECT_EQ(player.getEffectsFactor(), 0.0f);
         inProcessJava().answer(0, "", resume);
         EXPECT_EQ(player.getEffectsFactor(), 1.0f) << resume;
@@ -215,9 +263,9 @@ TEST_F(KXUtilsFixture, DeliveredCallbackStaysInItsSlot) {
 TEST_F(KXUtilsFixture, NewRequestDropsTheOlderCallbackUncalled) {
     std::vector<std::string> seen;
     pendingCallback(seen);
-    KXUtils::callaction_void_callback(27, 5, "", [&seen](int code, const char*) {
-        seen.push_back("newer " + std::to_string(code));
-    });
+    KXUtils::callaction_void_callback(
+        KXJavaAction::MESSAGE_3_BUTTONS, 5, "",
+        [&seen](int code, const char*) { seen.push_back("newer " + std::to_string(code)); });
     EXPECT_EQ(KXUtils::getLastActionCallbackType(), 27);
     inProcessJava().answer(100, "late", 3);
     step(1);
@@ -226,12 +274,14 @@ TEST_F(KXUtilsFixture, NewRequestDropsTheOlderCallbackUncalled) {
 
 TEST_F(KXUtilsFixture, CallbackMayMakeTheNextRequest) {
     std::vector<std::string> seen;
-    KXUtils::callaction_void_callback(3, 1, "", [&seen](int code, const char* text) {
-        seen.push_back(text);
-        KXUtils::callaction_void_callback(3, code + 1, "",
-                                          [&seen](int, const char* next) { seen.push_back(next); });
-        pl::JavaBridge::handleNativeCall(2, "second", 3);
-    });
+    KXUtils::callaction_void_callback(
+        KXJavaAction::MESSAGE_YES_NO, 1, "", [&seen](int code, const char* text) {
+            seen.push_back(text);
+            KXUtils::callaction_void_callback(
+                KXJavaAction::MESSAGE_YES_NO, code + 1, "",
+                [&seen](int, const char* next) { seen.push_back(next); });
+            pl::JavaBridge::handleNativeCall(2, "second", 3);
+        });
     inProcessJava().answer(1, "first", 3);
     step(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
@@ -257,7 +307,7 @@ TEST_F(KXUtilsFixture, MissingJavaMethodStillTakesTheCallback) {
     std::vector<std::string> seen;
     pendingCallback(seen);
     EXPECT_EQ(KXUtils::getLastActionCallbackType(), 3);
-    EXPECT_EQ(KXUtils::callaction_retstr(33, "x"), "");
+    EXPECT_EQ(KXUtils::callaction_retstr(KXJavaAction::DEVICE_TYPE, "x"), "");
     EXPECT_TRUE(inProcessJava().calls().empty());
     inProcessJava().answer(100, "Y", 3);
     step(1);

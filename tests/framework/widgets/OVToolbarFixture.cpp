@@ -1,5 +1,6 @@
 #include "tests/framework/widgets/OVToolbarFixture.h"
 
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVToolbar.h"
 
@@ -33,6 +34,6 @@ void OVToolbarFixture::tap(const pl::Vec2& at) {
 int OVToolbarFixture::menuKeyCalls() const {
     return int(
         std::count_if(java->calls().begin(), java->calls().end(), [](const pl::JavaCall& call) {
-            return call.code == OVToolbar::MENU_KEY_ACTION_CODE && call.text.empty();
+            return call.code == KXJavaAction::BACK_KEY && call.text.empty();
         }));
 }
