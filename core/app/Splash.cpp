@@ -3,6 +3,7 @@
 #include "core/flow/GameNumber.h"
 #include "core/flow/PLoader.h"
 #include "core/helpers/CoreLog.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
@@ -12,8 +13,6 @@ namespace {
 const GameNumber WELCOME = GameNumber(13);
 const GameNumber MAIN_MAP = GameNumber(14);
 constexpr std::int64_t SHORTEST_SPLASH_MS = 3000;
-// Sent to the Java side once per process, when the welcome scene first shows.
-constexpr int WELCOME_SHOWN_ACTION = 14;
 
 // A new scene holding the registered scene of the number, built with no data; null (and a log
 // line) when the number has no scene.
@@ -74,6 +73,7 @@ void Splash::onCreateNextScene(float) {
 
 void Splash::onGotoNextScene(float) {
     pl::Director::getInstance().replaceScene(nextScene);
-    KXUtils::callaction_void(WELCOME_SHOWN_ACTION, "");
+    // Once per process: the splash runs only at start-up.
+    KXUtils::callaction_void(KXJavaAction::WELCOME_SHOWN, "");
     nextScene = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "tables/CommonTemplate.h"
 #include "tables/ConfigDataTemplate.h"
 
+#include "framework/utils/KXJavaActions.h"
 #include "platform/base/ProcessReset.h"
 
 #include <cstdio>
@@ -26,9 +27,6 @@ constexpr char BANNER_SIZE = '5';
 constexpr int BANNER_X = -2;
 constexpr int BANNER_TOP = -1;
 constexpr int BANNER_BOTTOM = -2;
-
-constexpr int SIGN_IN_SHOW = 115;
-constexpr int SIGN_IN_HIDE = 116;
 
 const std::map<GameNumber, std::string>& gameNames() {
     static const std::map<GameNumber, std::string> names = {
@@ -82,11 +80,11 @@ void Common::showChartBoostOnPlayButton(bool show) {
 }
 
 void Common::showTessaroSignInButton() {
-    KXUtils::callaction_void(SIGN_IN_SHOW, "");
+    KXUtils::callaction_void(KXJavaAction::SIGN_IN_SHOW, "");
 }
 
 void Common::hideTessaroSignInButton() {
-    KXUtils::callaction_void(SIGN_IN_HIDE, "");
+    KXUtils::callaction_void(KXJavaAction::SIGN_IN_HIDE, "");
 }
 
 std::string Common::getAppSetting(const char* name) {

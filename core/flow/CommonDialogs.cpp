@@ -4,6 +4,7 @@
 #include "core/helpers/CoreLog.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/layout/KXLayerJson.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "platform/engine/Director.h"
@@ -48,8 +49,8 @@ void onInfoClick(KXLayerJson* layout, pl::Node* node) {
     } else if (key == "contactUs") {
         Common::sound.play("Common:button");
         std::string text = Common::getAppSetting("EMAIL_FEEDBACK") +
-                           KXUtils::callaction_retstr(CommonDialogs::FEEDBACK_TEXT_ACTION, "");
-        KXUtils::callaction_void(CommonDialogs::EMAIL_ACTION, text.c_str());
+                           KXUtils::callaction_retstr(KXJavaAction::FEEDBACK_TEXT, "");
+        KXUtils::callaction_void(KXJavaAction::SEND_EMAIL, text.c_str());
     } else if (key == "rateUs") {
         Common::sound.play("Common:button");
         KXUtils::promptForRating(nullptr, "", Common::getAppSetting("THIS_APP_STORE_URL").c_str(),

@@ -14,8 +14,6 @@ class OVModalDialog;
 class CommonDialogs {
 public:
     enum : int { INFO_Z = 12000, CROWD_Z = 1001, CONTEST_TIP_Z = 9010 };
-    // The action code of an e-mail, and the one whose answer ends the feedback e-mail.
-    enum : int { EMAIL_ACTION = 2, FEEDBACK_TEXT_ACTION = 18 };
 
     struct LayoutDialog {
         KXLayerJson* layout = nullptr;

@@ -20,6 +20,7 @@
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/skeleton/KXSkeletonDataCache.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVPopupMenu.h"
@@ -61,7 +62,6 @@ const float POPUP_MENU_PARK = 250;
 const int POPUP_MENU_Z = 1000;
 const int HINT_PARTICLE_Z = 200;
 const int APP_ICON_MARGIN = 15;
-const int BACK_KEY_CODE = 16;
 
 enum PopupTag : int {
     TAG_MENU_EMAIL = 102,
@@ -78,7 +78,6 @@ enum PopupTag : int {
     TAG_MENU_CLOSE = 3104,
     TAG_MENU_HOME = 3105
 };
-const int CONTEST_ANSWER_CODE = 115;
 
 const char* backgroundMusicKey(GameNumber number) {
     switch (int(number)) {
@@ -220,7 +219,7 @@ void PBase::initBackKey() {
         if (number == MAIN_MAP) {
             leaveFor(WELCOME, 0);
         } else if (number == WELCOME) {
-            KXUtils::callaction_void(BACK_KEY_CODE, "");
+            KXUtils::callaction_void(KXJavaAction::BACK_KEY, "");
             vmBackClicked();
         } else {
             leaveFor(MAIN_MAP, 0);
@@ -855,7 +854,7 @@ void PBase::showContest() {
 }
 
 void PBase::messageAlterButtonDone(int code, const char* answer) {
-    if (code == CONTEST_ANSWER_CODE && answer && answer[0] == 'Y') {
+    if (code == KXJavaAnswer::CONTEST_CODE && answer && answer[0] == 'Y') {
         showContest();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/flow/Common.h"
 #include "core/helpers/CoreLog.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
@@ -13,7 +14,7 @@
 namespace {
 
 void sendEmail(const std::string& text, const std::string& attachment) {
-    KXUtils::callaction_void(PhotoSharing::EMAIL_ACTION, (text + attachment).c_str());
+    KXUtils::callaction_void(KXJavaAction::SEND_EMAIL, (text + attachment).c_str());
 }
 
 std::string lastScreenshotAsJpeg() {

@@ -10,7 +10,6 @@
 // Engine thread only.
 class PhotoSharing {
 public:
-    enum : int { EMAIL_ACTION = 2 };
     static constexpr const char* ALBUM_NAME = "Moonquilt";
     // The photo booth's own picture, in the writable folder.
     static constexpr const char* BOOTH_PHOTO = "temp_photo.png";

@@ -6,6 +6,7 @@
 #include "framework/nodes/KXLayer.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ProcessReset.h"
@@ -315,8 +316,8 @@ bool HVUtils::saveRenderPhotoToAlbum(pl::RenderTexture* render) {
         CORE_LOG(pl::LOG_ERROR, "cannot write %s", path.c_str());
         return false;
     }
-    KXUtils::callaction_void(17, path.c_str());
-    KXUtils::callaction_void(34, "");
+    KXUtils::callaction_void(KXJavaAction::ADD_TO_ALBUM, path.c_str());
+    KXUtils::callaction_void(KXJavaAction::ALBUM_DONE, "");
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/app/Splash.h"
 #include "core/flow/Common.h"
 #include "core/flow/GameGlobals.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
@@ -26,7 +27,6 @@ using pl::JavaCall;
 
 const char* const APP_ID = "20230407qxvzt";
 const char* const STORE_ADDRESS = "market://details?id=com.example.posyparty.cn";
-constexpr int STORE_NAME_ACTION = 78;
 
 // The two calls of the session work, as the Java side receives them.
 std::vector<JavaCall> sessionWork() {
@@ -141,7 +141,7 @@ TEST_F(Launch, AdsStayOnUnlessTheChannelOrTheDebugSwitchTurnsThemOff) {
                       Case{"AIYOUXI", 0, false}, Case{"GOOGLE_PLAY", 1, true}}) {
         SCOPED_TRACE(each.channel);
         KXUtils::resetServicesForTests();
-        java().setAnswer(STORE_NAME_ACTION, each.channel);
+        java().setAnswer(KXJavaAction::STORE_NAME, each.channel);
         DEBUG_NO_ADS = each.debugNoAds;
         ASSERT_TRUE(startGame());
         EXPECT_EQ(KXUtils::isAdsDisabled(), each.adsOff);
@@ -242,7 +242,7 @@ TEST_F(Lifecycle, SessionResumesAfterThirtySecondsAwayExceptOnYunOS) {
         SCOPED_TRACE(std::to_string(each.away) + " ms on " + each.channel);
         KXUtils::resetServicesForTests();
         KXUtils::start();
-        java().setAnswer(STORE_NAME_ACTION, each.channel);
+        java().setAnswer(KXJavaAction::STORE_NAME, each.channel);
         pl::LogCapture::clear();
         awayFor(each.away);
         EXPECT_EQ(pl::LogCapture::contains("enterForeground: session resume less than: 30000"),

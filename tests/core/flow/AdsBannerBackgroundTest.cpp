@@ -1,29 +1,29 @@
 #include "core/flow/AdsBannerBackground.h"
 
 #include "framework/nodes/KXLayer.h"
+#include "framework/utils/KXJavaActions.h"
 #include "tests/core/flow/BaseSceneRun.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const int BANNER_ON_SCREEN_ACTION = 57;
-const int BANNER_SIZE_ACTION = 102;
-const int STORE_NAME_ACTION = 78;
 const float BANNER_HEIGHT = 100;
 
 // The strip behind the banner ad following the banner as the Java side reports it.
 class BannerStrip : public BaseSceneRun {
 protected:
     BaseTestScene* start(int number, const char* channel = "GOOGLE_PLAY") {
-        nextRunJava().setAnswer(BANNER_SIZE_ACTION, "{1363,100}");
-        java().setAnswer(BANNER_ON_SCREEN_ACTION, "N");
-        java().setAnswer(STORE_NAME_ACTION, channel);
+        nextRunJava().setAnswer(KXJavaAction::BANNER_SIZE, "{1363,100}");
+        java().setAnswer(KXJavaAction::BANNER_ON_SCREEN, "N");
+        java().setAnswer(KXJavaAction::STORE_NAME, channel);
         TestSceneSetup setup;
         setup.number = GameNumber(number);
         return startScene(setup);
     }
-    void bannerOnScreen(bool on) { java().setAnswer(BANNER_ON_SCREEN_ACTION, on ? "Y" : "N"); }
+    void bannerOnScreen(bool on) {
+        java().setAnswer(KXJavaAction::BANNER_ON_SCREEN, on ? "Y" : "N");
+    }
 };
 
 void expectAt(pl::Node* node, const pl::Vec2& expected, const char* what) {

@@ -3,6 +3,7 @@
 #include "core/flow/Loading.h"
 #include "core/flow/PLoader.h"
 #include "framework/layout/KXLayerJson.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "platform/engine/Director.h"
@@ -16,8 +17,6 @@
 #include <optional>
 
 namespace {
-
-const int TEMPORARY_FOLDER_ACTION = 40;
 
 PLoader testSceneEntry(GameNumber(BaseTestScene::REGISTERED_NUMBER),
                        &BaseTestScene::createSceneNode, nullptr);
@@ -93,9 +92,10 @@ pl::InProcessJavaSide& BaseSceneRun::java() {
         runner = std::make_unique<GameRunner>(options);
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         // The device's Java side names its temporary folder; the run's is the runner's.
-        runner->javaSide().setAnswerFunction(TEMPORARY_FOLDER_ACTION, [](const std::string&) {
-            return std::optional<std::string>(pl::FileUtils::getInstance().getTemporaryPath());
-        });
+        runner->javaSide().setAnswerFunction(
+            KXJavaAction::TEMPORARY_FOLDER, [](const std::string&) {
+                return std::optional<std::string>(pl::FileUtils::getInstance().getTemporaryPath());
+            });
     }
     return runner->javaSide();
 }

@@ -3,6 +3,7 @@
 #include "core/flow/Common.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "tests/core/flow/BaseSceneRun.h"
 
@@ -10,17 +11,13 @@
 
 namespace {
 
-const int EMAIL_ACTION = 2;
-const int FEEDBACK_TEXT_ACTION = 18;
-const int RATING_ACTION = 23;
-
 class SceneDialog : public BaseSceneRun {
 protected:
     KXLayerJson* shownLayout() const { return layoutOf(sceneDialog()); }
 };
 
 TEST_F(SceneDialog, TheInfoDialogWritesToUsAsksForARatingAndCloses) {
-    nextRunJava().setAnswer(FEEDBACK_TEXT_ACTION, " 1.0 (test device)");
+    nextRunJava().setAnswer(KXJavaAction::FEEDBACK_TEXT, " 1.0 (test device)");
     BaseTestScene* scene = startScene();
     ASSERT_NE(scene, nullptr);
     double opened = game().seconds();
@@ -33,14 +30,15 @@ TEST_F(SceneDialog, TheInfoDialogWritesToUsAsksForARatingAndCloses) {
     EXPECT_TRUE(screenshot("dialog_info"));
 
     tapNode(info->getSubNode("contactUs"));
-    ASSERT_EQ(callsWithCode(EMAIL_ACTION).size(), 1u);
-    EXPECT_EQ(callsWithCode(EMAIL_ACTION).front().text,
+    ASSERT_EQ(callsWithCode(KXJavaAction::SEND_EMAIL).size(), 1u);
+    EXPECT_EQ(callsWithCode(KXJavaAction::SEND_EMAIL).front().text,
               Common::getAppSetting("EMAIL_FEEDBACK") + " 1.0 (test device)");
     tapNode(info->getSubNode("rateUs"));
-    ASSERT_EQ(callsWithCode(RATING_ACTION).size(), 1u);
-    EXPECT_NE(
-        callsWithCode(RATING_ACTION).front().text.find(Common::getAppSetting("THIS_APP_STORE_URL")),
-        std::string::npos);
+    ASSERT_EQ(callsWithCode(KXJavaAction::PROMPT_RATING).size(), 1u);
+    EXPECT_NE(callsWithCode(KXJavaAction::PROMPT_RATING)
+                  .front()
+                  .text.find(Common::getAppSetting("THIS_APP_STORE_URL")),
+              std::string::npos);
 
     double closing = game().seconds();
     game().keyBack();

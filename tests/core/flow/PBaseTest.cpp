@@ -5,6 +5,7 @@
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonDataCache.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "framework/widgets/OVPopupMenu.h"
@@ -23,8 +24,6 @@
 namespace {
 
 // Store-channel and more-games answers of the Java side.
-const int STORE_NAME_ACTION = 78;
-const int MORE_GAMES_ACTION = 79;
 
 // Places of the common buttons on the 1363 x 768 screen.
 const pl::Vec2 LEFT_PLACE(60, 708);
@@ -289,8 +288,8 @@ TEST_F(PBaseScene, ThePopupMenuOfTheMainMapHasTheItemsOfTheStoreChannel) {
          {MenuCase{"GOOGLE_PLAY", true, true}, MenuCase{"Tessaro_InTouch", true, false},
           MenuCase{"AIYOUXI", false, false}, MenuCase{"Oppo", false, true}}) {
         SCOPED_TRACE(menu.channel);
-        nextRunJava().setAnswer(STORE_NAME_ACTION, menu.channel);
-        java().setAnswer(MORE_GAMES_ACTION, menu.moreGames ? "" : "0");
+        nextRunJava().setAnswer(KXJavaAction::STORE_NAME, menu.channel);
+        java().setAnswer(KXJavaAction::MORE_GAME_ENABLED, menu.moreGames ? "" : "0");
         BaseTestScene* scene = start(14);
         ASSERT_NE(scene, nullptr);
         OVPopupMenu* popup = scene->popupMenu;
@@ -338,7 +337,7 @@ TEST_F(PBaseScene, TheForParentsButtonComesInUnlessTheChannelHidesIt) {
     tapNode(parents);
     EXPECT_EQ(callsContaining(Common::getAppSetting("FOR_PARENTS_URL")).size(), 1u);
 
-    nextRunJava().setAnswer(STORE_NAME_ACTION, "AIYOUXI");
+    nextRunJava().setAnswer(KXJavaAction::STORE_NAME, "AIYOUXI");
     scene = start(13);
     ASSERT_NE(scene, nullptr);
     scene->showForParents();

@@ -5,6 +5,7 @@
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVSnapshotLayer.h"
@@ -27,12 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const int EMAIL_ACTION = 2;
-const int SHARE_ACTION = 8;
-const int ALBUM_FOLDER_ACTION = 5;
-const int ADD_TO_ALBUM_ACTION = 17;
-const int INTERSTITIAL_ACTION = 31;
 
 // The snapshot as a child takes it: the camera button, the preview with its sharing buttons,
 // and the close that gives the scene back.
@@ -71,7 +66,7 @@ protected:
         return centre;
     }
     // The e-mails sent since the scene showed.
-    std::vector<pl::JavaCall> emails() const { return callsWithCode(EMAIL_ACTION); }
+    std::vector<pl::JavaCall> emails() const { return callsWithCode(KXJavaAction::SEND_EMAIL); }
 };
 
 bool sameColour(const pl::Color4B& a, const pl::Color4B& b) {
@@ -137,8 +132,8 @@ TEST_F(Snapshot, ClosingThePreviewGivesTheSceneBackAsItWas) {
     EXPECT_EQ(scene->backButton->isVisible(), backVisible);
     EXPECT_FALSE(scene->nextButton->isVisible());
     EXPECT_TRUE(finger->isVisible());
-    ASSERT_EQ(callsWithCode(INTERSTITIAL_ACTION).size(), 1u);
-    EXPECT_EQ(callsWithCode(INTERSTITIAL_ACTION).front().text, "0");
+    ASSERT_EQ(callsWithCode(KXJavaAction::SHOW_INTERSTITIAL).size(), 1u);
+    EXPECT_EQ(callsWithCode(KXJavaAction::SHOW_INTERSTITIAL).front().text, "0");
     game().wait(0.6);
     EXPECT_FALSE(scene->snapshotLayer->isVisible());
 }
@@ -157,28 +152,31 @@ TEST_F(Snapshot, TheEmailButtonSendsTheShareTextWithTheSavedPicture) {
 
 TEST_F(Snapshot, TheShareAndAlbumButtonsHandOverThePicture) {
     ASSERT_NE(start(), nullptr);
-    java().setAnswer(ALBUM_FOLDER_ACTION, game().temporaryFolder() + "album/");
+    java().setAnswer(KXJavaAction::ALBUM_FOLDER, game().temporaryFolder() + "album/");
     fs::create_directories(game().temporaryFolder() + "album");
     takeSnapshot();
     tapNode(snapshotButton(104));
-    ASSERT_EQ(callsWithCode(SHARE_ACTION).size(), 1u);
-    EXPECT_NE(
-        callsWithCode(SHARE_ACTION).front().text.find(game().temporaryFolder() + "screenshot.jpg"),
-        std::string::npos);
-    EXPECT_NE(callsWithCode(SHARE_ACTION).front().text.find(Common::getAppSetting("SHARE_APP_ID")),
+    ASSERT_EQ(callsWithCode(KXJavaAction::SHARE_PHOTO).size(), 1u);
+    EXPECT_NE(callsWithCode(KXJavaAction::SHARE_PHOTO)
+                  .front()
+                  .text.find(game().temporaryFolder() + "screenshot.jpg"),
+              std::string::npos);
+    EXPECT_NE(callsWithCode(KXJavaAction::SHARE_PHOTO)
+                  .front()
+                  .text.find(Common::getAppSetting("SHARE_APP_ID")),
               std::string::npos);
 
     tapNode(snapshotButton(110));
     game().wait(1);
     tapNode(snapshotButton(110));
-    ASSERT_EQ(callsWithCode(ADD_TO_ALBUM_ACTION).size(), 1u) << "one save within 2 s";
-    std::string saved = callsWithCode(ADD_TO_ALBUM_ACTION).front().text;
+    ASSERT_EQ(callsWithCode(KXJavaAction::ADD_TO_ALBUM).size(), 1u) << "one save within 2 s";
+    std::string saved = callsWithCode(KXJavaAction::ADD_TO_ALBUM).front().text;
     EXPECT_NE(saved.find("album/Moonquilt"), std::string::npos);
     EXPECT_TRUE(endsWith(saved, ".jpg"));
     EXPECT_TRUE(fs::exists(saved));
     game().wait(1.1);
     tapNode(snapshotButton(110));
-    EXPECT_EQ(callsWithCode(ADD_TO_ALBUM_ACTION).size(), 2u);
+    EXPECT_EQ(callsWithCode(KXJavaAction::ADD_TO_ALBUM).size(), 2u);
 }
 
 TEST_F(Snapshot, TheContestTipShowsTheFirstTimeAndTheEmailComesAtOnceAfterwards) {

@@ -5,6 +5,7 @@
 #include "core/progress/MainEvents.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace {
-
-const int ANALYTICS_ACTION = 43;
 
 class StarDialogScene : public BaseSceneRun {
 protected:
@@ -110,7 +109,7 @@ TEST_F(StarDialogScene, TheStarsGoToTheRoomOfTheScenesStarNumber) {
     }
     scene->showStarDialog(2, 0.5f);
     EXPECT_EQ(MainEvents::getStarEvent().game, GameNumber(9));
-    std::vector<pl::JavaCall> analytics = callsWithCode(ANALYTICS_ACTION);
+    std::vector<pl::JavaCall> analytics = callsWithCode(KXJavaAction::ANALYTICS);
     ASSERT_EQ(analytics.size(), 1u) << "the fifth finish is reported";
     EXPECT_EQ(analytics.front().text, "game_5,p009");
 
@@ -120,7 +119,7 @@ TEST_F(StarDialogScene, TheStarsGoToTheRoomOfTheScenesStarNumber) {
         DataManager::minigameFinish(GameNumber(9));
     }
     scene->showStarDialog(2, 0.5f);
-    EXPECT_TRUE(callsWithCode(ANALYTICS_ACTION).empty()) << "the sixth is not";
+    EXPECT_TRUE(callsWithCode(KXJavaAction::ANALYTICS).empty()) << "the sixth is not";
 }
 
 TEST_F(StarDialogScene, AMissingStarsAnimationCountsAsNoTimeAndTheDialogStillShows) {
