@@ -278,7 +278,12 @@ void EventDispatcher::dispatchToOneByOne(EventTouch* event,
             if (delivered && listener->isSwallowTouches()) {
                 remaining.erase(std::remove(remaining.begin(), remaining.end(), touch),
                                 remaining.end());
-                break;
+                // Swallowing keeps others from claiming the touch; every listener that claimed
+                // it still follows it to its end, even when the order changed meanwhile (a
+                // claimer hidden during the touch ranks behind).
+                if (code == EventTouch::Code::BEGAN) {
+                    break;
+                }
             }
         }
     }

@@ -120,6 +120,23 @@ TEST_F(TouchDispatch, OnlyTheClaimerGetsMovesAndTheEnd) {
                                                "claims.ended"}));
 }
 
+TEST_F(TouchDispatch, EveryClaimerFollowsItsTouchToTheEndWhenAnotherMovesInFront) {
+    Node* front = nodeInScene(5);
+    Node* back = nodeInScene(1);
+    dispatcher().addEventListenerWithSceneGraphPriority(oneByOne("front", true, false), front);
+    dispatcher().addEventListenerWithSceneGraphPriority(oneByOne("back", true, true), back);
+    touchDown(0, {1, 1});
+    // Hidden during the touch, the front claimer now ranks behind the swallowing one.
+    front->setVisible(false);
+    touchMove(0, {2, 2});
+    touchUp(0, {2, 2});
+    EXPECT_EQ(calls, (std::vector<std::string>{"front.began", "back.began", "back.moved",
+                                               "front.moved", "back.ended", "front.ended"}));
+    calls.clear();
+    touchDown(1, {1, 1});
+    EXPECT_EQ(calls, (std::vector<std::string>{"back.began"})) << "swallowed at the start";
+}
+
 TEST_F(TouchDispatch, NodesThatAreNotRunningGetNothing) {
     Node* detached = Node::create();
     detached->retain();
