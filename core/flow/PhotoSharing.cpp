@@ -2,9 +2,9 @@
 
 #include "core/flow/Common.h"
 #include "core/helpers/CoreLog.h"
+#include "core/helpers/HVUtils.h"
 #include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
-#include "platform/engine/FileUtils.h"
 #include "platform/engine/UserDefault.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/TextConfig.h"
@@ -81,7 +81,7 @@ void PhotoSharing::sendContestEmail(GameNumber gameNumber) {
     }
     std::string attachment;
     if (int(gameNumber) == PHOTO_BOOTH) {
-        std::string photo = pl::FileUtils::getInstance().getWritablePath() + BOOTH_PHOTO;
+        std::string photo = HVUtils::getTempPhotoPath();
         if (KXUtils::fileExists(photo.c_str())) {
             attachment = photo;
         }

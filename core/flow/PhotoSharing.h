@@ -11,8 +11,6 @@
 class PhotoSharing {
 public:
     static constexpr const char* ALBUM_NAME = "Moonquilt";
-    // The photo booth's own picture, in the writable folder.
-    static constexpr const char* BOOTH_PHOTO = "temp_photo.png";
     static constexpr int PHOTO_BOOTH = 11;
 
     PhotoSharing() = delete;
@@ -35,6 +33,6 @@ public:
     // and flushed at once.
     static bool takeContestTipTurn(GameNumber gameNumber);
     // The contest e-mail with the last screenshot, or in the photo booth with its own picture
-    // when there is one.
+    // (`HVUtils::getTempPhotoPath`) when there is one.
     static void sendContestEmail(GameNumber gameNumber);
 };

@@ -302,12 +302,24 @@ std::vector<std::string> HVUtils::split(const std::string& text, const char* sep
     return pieces;
 }
 
+std::string HVUtils::getTempPhotoPath() {
+    std::string folder = KXUtils::getTemporaryFolderPath();
+    if (folder.empty()) {
+        CORE_LOG(pl::LOG_WARN, "no temporary folder named: the photo goes to the writable one");
+        folder = pl::FileUtils::getInstance().getWritablePath();
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + TEMP_PHOTO_FILE;
+}
+
 bool HVUtils::saveRenderPhotoToAlbum(pl::RenderTexture* render) {
     if (!render) {
         return false;
     }
     pl::Image* image = render->newImage(true);
-    std::string path = pl::FileUtils::getInstance().getWritablePath() + "temp_photo.png";
+    std::string path = getTempPhotoPath();
     bool saved = image && image->saveToFile(path);
     if (image) {
         image->release();

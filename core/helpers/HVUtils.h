@@ -153,11 +153,16 @@ public:
     static std::vector<int> getShuffleVector(int first, int last);
     // The pieces between runs of separator characters; none for an empty text.
     static std::vector<std::string> split(const std::string& text, const char* separators);
-    // Saves the render texture as "temp_photo.png" in the writable folder and asks the Java
+    // The one place of "temp_photo.png": the temporary folder the Java side names (the
+    // writable folder when it names none). Every writer of the photo writes there and every
+    // reader looks there.
+    static std::string getTempPhotoPath();
+    // Saves the render texture as the temporary photo (`getTempPhotoPath`) and asks the Java
     // side to add it to the album (actions 17 and 34); false (nothing asked) when it cannot be
     // read or written.
     static bool saveRenderPhotoToAlbum(pl::RenderTexture* render);
 
+    static constexpr const char* TEMP_PHOTO_FILE = "temp_photo.png";
     // Action tag of the turning of `updateAngleWhenMove`.
     static constexpr int kTurnActionTag = 9921;
     // The grey program's name in the program cache.

@@ -3,6 +3,7 @@
 #include "core/flow/Common.h"
 #include "core/flow/PBase.h"
 #include "framework/layout/KXLayerJsonPreload.h"
+#include "framework/utils/KXJavaActions.h"
 #include "host/runner/NodeSearch.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
@@ -81,6 +82,10 @@ GameRunner::GameRunner(RunnerOptions chosen) : options(std::move(chosen)) {
     if (options.assetRoot.empty()) {
         options.assetRoot = GAME_RUNNER_ASSET_ROOT;
     }
+    // A device's Java side names a temporary folder of the app's; the run's is its own.
+    java.setAnswerFunction(KXJavaAction::TEMPORARY_FOLDER, [](const std::string&) {
+        return std::optional<std::string>(pl::FileUtils::getInstance().getTemporaryPath());
+    });
 }
 
 GameRunner::~GameRunner() {

@@ -190,7 +190,9 @@ public:
     // True when one of the files of the sound table's row `soundKey` ("Common:014") started, at
     // `since` game seconds or later.
     bool heardSound(const std::string& soundKey, double since = -1) const;
-    // The in-process Java side: its recorded calls, and the answers it gives.
+    // The in-process Java side: its recorded calls, and the answers it gives. It names the
+    // run's temporary folder when asked for the temporary folder (action 40), unless the caller
+    // sets another answer.
     pl::InProcessJavaSide& javaSide() { return java; }
     // The folders the game writes to; each ends with "/".
     std::string writableFolder() const;

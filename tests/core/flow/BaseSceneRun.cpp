@@ -7,14 +7,12 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
 #include "tests/core/app/FakeHubScenes.h"
 
 #include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -91,11 +89,6 @@ pl::InProcessJavaSide& BaseSceneRun::java() {
         options.sceneNumber = &shownNumber;
         runner = std::make_unique<GameRunner>(options);
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        // The device's Java side names its temporary folder; the run's is the runner's.
-        runner->javaSide().setAnswerFunction(
-            KXJavaAction::TEMPORARY_FOLDER, [](const std::string&) {
-                return std::optional<std::string>(pl::FileUtils::getInstance().getTemporaryPath());
-            });
     }
     return runner->javaSide();
 }

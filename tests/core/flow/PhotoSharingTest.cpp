@@ -236,11 +236,18 @@ TEST_F(Snapshot, ThePhotoBoothsContestAttachesItsOwnPhotoWhenThereIsOne) {
     ASSERT_EQ(emails().size(), 1u);
     EXPECT_TRUE(endsWith(emails().back().text, game().temporaryFolder() + "screenshot.jpg"));
 
-    std::string photo = game().writableFolder() + "temp_photo.png";
-    fs::copy_file(pl::FileUtils::getInstance().fullPathForFilename("appIcon.png"), photo);
+    std::string icon = pl::FileUtils::getInstance().fullPathForFilename("appIcon.png");
+    fs::copy_file(icon, game().writableFolder() + "temp_photo.png");
     scene->showContest();
     ASSERT_EQ(emails().size(), 2u);
-    EXPECT_TRUE(endsWith(emails().back().text, photo));
+    EXPECT_TRUE(endsWith(emails().back().text, "screenshot.jpg"))
+        << "a photo in the writable folder is not the booth's";
+
+    std::string photo = game().temporaryFolder() + "temp_photo.png";
+    fs::copy_file(icon, photo);
+    scene->showContest();
+    ASSERT_EQ(emails().size(), 3u);
+    EXPECT_TRUE(endsWith(emails().back().text, photo)) << emails().back().text;
 }
 
 struct ReplaceCase {

@@ -1,6 +1,7 @@
 #include "host/runner/GameRunner.h"
 
 #include "core/flow/PBase.h"
+#include "framework/utils/KXUtils.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
@@ -259,6 +260,17 @@ TEST_F(GameRunnerTest, FilesWrittenByTheGameAreRecorded) {
     ASSERT_EQ(game.filesWritten().size(), 1u);
     EXPECT_EQ(game.filesWritten()[0].path, "writable/menu.txt");
     EXPECT_TRUE(fs::exists(game.writableFolder() + "menu.txt"));
+}
+
+TEST_F(GameRunnerTest, TheJavaSideNamesTheRunsOwnTemporaryFolderUnlessTheTestAnswers) {
+    GameRunner& game = startRunner();
+    std::string temporary = KXUtils::getTemporaryFolderPath();
+    EXPECT_EQ(temporary, game.temporaryFolder());
+    EXPECT_TRUE(fs::is_directory(temporary));
+    EXPECT_NE(temporary, game.writableFolder());
+
+    game.javaSide().setAnswer(40, "/elsewhere/");
+    EXPECT_EQ(KXUtils::getTemporaryFolderPath(), "/elsewhere/");
 }
 
 TEST_F(GameRunnerTest, WaitsThatRunOutNameWhatTheyWaitedFor) {
