@@ -195,8 +195,23 @@ def fit_label(text, width, height):
     return [], 0
 
 
+def draw_frame(width, height, colour, label):
+    """A picture frame: a coloured band round a transparent middle, its label on the top band."""
+    canvas = Canvas(width, height)
+    band = max(2, min(width, height) // 10)
+    canvas.fill_rect(0, 0, width, height, darker(colour))
+    canvas.fill_rect(2, 2, width - 4, height - 4, colour)
+    canvas.fill_rect(band, band, width - 2 * band, height - 2 * band, TRANSPARENT)
+    lines, scale = fit_label(label, int(width * 0.9), band)
+    if scale:
+        canvas.draw_text(lines, ink_for(colour), width / 2.0, band / 2.0, scale)
+    return canvas
+
+
 def draw_placeholder(width, height, shape, colour, label):
     """A coloured shape with a darker border and its label written on it."""
+    if shape == "frame":
+        return draw_frame(width, height, colour, label)
     canvas = Canvas(width, height)
     outline = shape_outline(shape, width, height)
     border = max(1, min(width, height) // 24)
