@@ -220,6 +220,23 @@ TEST_F(RoomDecoration, ADevicePhotoBecomesTheBackgroundIsSavedOnceAndComesBack) 
     screenshot("room_photo_relaunched");
 }
 
+TEST_F(RoomDecoration, AnItemDroppedOnItsPartChangesItAndOneDroppedElsewhereFliesBack) {
+    P005* room = enterRoom();
+    ASSERT_NE(room, nullptr);
+    openCategory(room->scrollMenu, "p005_sofa");
+    KXSprite* sofa = room->getSceneLayout()->getSubSprite("sofa");
+    dragItemTo(room->scrollMenu, "p005_sofa", 4, pl::Vec2(200, 700));
+    EXPECT_EQ(pictureOf(room, "sofa"), "game/03_minigame/p005/sofa/001.png");
+    EXPECT_EQ(room->starProgressBar->getLitCount(), 0);
+
+    double before = game().seconds();
+    dragItemTo(room->scrollMenu, "p005_sofa", 2, centreOf(sofa));
+    EXPECT_EQ(pictureOf(room, "sofa"), "game/03_minigame/p005/sofa/002.png");
+    EXPECT_EQ(room->roomState["p005_sofa"], 2);
+    EXPECT_TRUE(game().heardSound("Common:014", before));
+    EXPECT_EQ(room->starProgressBar->getLitCount(), 1);
+}
+
 TEST_F(RoomDecoration, SavedValuesOutsideTheirRangesAndAMissingPhotoLeaveTheLayoutsPictures) {
     expectLog("saved room value p005_bed:9 ignored");
     expectLog("saved room value p005_sofa:abc ignored");

@@ -198,6 +198,19 @@ TEST_F(PhotoBooth, ADevicePhotoFromTheAlbumStandsBehindTheCharacters) {
     screenshot("booth_device_photo");
 }
 
+TEST_F(PhotoBooth, ARoleDroppedOverTheMenuStandsOnTheStage) {
+    P011* booth = enterBooth();
+    ASSERT_NE(booth, nullptr);
+    dragItemTo(booth->roleScroll, "p011_role", FOX_ITEM, pl::Vec2(1180, 300));
+    Model* fox = booth->getRole("fox");
+    ASSERT_NE(fox, nullptr);
+    pl::Rect stage = booth->moveArea->getContentRectInWorld();
+    float x = fox->getParent()->convertToWorldSpace(fox->getPosition()).x;
+    EXPECT_LE(x, stage.getMaxX() + 1);
+    EXPECT_GE(x, stage.getMinX() - 1);
+    EXPECT_EQ(booth->starProgress->getLitCount(), 1);
+}
+
 TEST_F(PhotoBooth, TheTenthCharacterIsRefusedAndItsItemDeselected) {
     P011* booth = enterBooth();
     ASSERT_NE(booth, nullptr);
