@@ -228,6 +228,7 @@ void PBase::initBackKey() {
     if (key) {
         addChild(key);
     }
+    backKeyNode = key;
 }
 
 void PBase::vmBackClicked() {

@@ -15,6 +15,7 @@ class KXLayerJson;
 class NoOperationWatch;
 class OVPopupMenu;
 class OVSnapshotLayer;
+class OVToolbar;
 class StarBar;
 
 // Set (non-zero) in a debug build: no opening dialogue runs and the activity starts at once. 0 in
@@ -193,6 +194,8 @@ public:
     KXButton* forParentsButton = nullptr;
     KXButton* nextButton = nullptr;
     KXButton* backButton = nullptr;
+    // The toolbar without buttons through which the back key reaches the scene.
+    OVToolbar* backKeyNode = nullptr;
 
 protected:
     PBase();

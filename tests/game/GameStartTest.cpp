@@ -1,6 +1,5 @@
 #include "core/app/GameApplication.h"
 #include "core/app/Splash.h"
-#include "core/flow/PLoader.h"
 #include "host/runner/GameRunner.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
@@ -60,23 +59,20 @@ TEST_F(GameStart, RunnerStartsTheGameThroughItsApplication) {
     EXPECT_FLOAT_EQ(game.frameInterval(), 1.0f / 60);
 }
 
-// The splash hands over to the welcome scene once that scene is part of the game; until then it
-// stays, saying which scene is missing.
-TEST_F(GameStart, SplashShowsTheWelcomeSceneOnceTheGameHasIt) {
+// The splash pre-builds the map and the welcome scene on its first frame, and shows the welcome
+// scene, with its hidden map, 3000 ms after it began.
+TEST_F(GameStart, SplashShowsTheWelcomeSceneAfter3000Ms) {
     ASSERT_TRUE(game.start()) << game.failure();
     game.wait(2.9);
     EXPECT_EQ(callsWithCode(game, 14), 0);
-    game.wait(1.1);
+    EXPECT_TRUE(splashIsRunning());
+    game.wait(0.2);
+    EXPECT_EQ(callsWithCode(game, 14), 1);
+    EXPECT_FALSE(splashIsRunning());
+    EXPECT_EQ(game.sceneNumber(), 13);
+    game.wait(1);
     ASSERT_TRUE(game.screenshot(screenshotPath("after_splash.png")));
-    if (PLoader::getLoader(GameNumber(13)) != nullptr) {
-        EXPECT_EQ(callsWithCode(game, 14), 1);
-        EXPECT_FALSE(splashIsRunning());
-    } else {
-        EXPECT_EQ(callsWithCode(game, 14), 0);
-        EXPECT_TRUE(splashIsRunning());
-        EXPECT_TRUE(
-            logged(game, "onCreateNextScene: no scene is registered for game 13 (P013Welcome)"));
-    }
+    EXPECT_EQ(callsWithCode(game, 14), 1);
 }
 
 } // namespace

@@ -2,15 +2,12 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
-#include "tests/core/app/FakeHubScenes.h"
 
 #include <algorithm>
 #include <cmath>
 
 void AppFixture::SetUp() {
     CoreFixture::SetUp();
-    FakeHubScenes::install();
-    FakeHubScenes::reset();
     // As the glue finds the engine before the launch step: no scene runs yet.
     pl::Director::getInstance().reset();
     pl::Director::getInstance().setViewOpener([this](const std::string& title) {
@@ -24,7 +21,6 @@ void AppFixture::TearDown() {
     director.closeView();
     director.setViewOpener(nullptr);
     director.startAnimation();
-    FakeHubScenes::reset();
     CoreFixture::TearDown();
 }
 

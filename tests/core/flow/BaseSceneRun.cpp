@@ -10,7 +10,6 @@
 #include "platform/engine/Scene.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/SoundTemplate.h"
-#include "tests/core/app/FakeHubScenes.h"
 
 #include <filesystem>
 
@@ -94,8 +93,6 @@ pl::InProcessJavaSide& BaseSceneRun::java() {
 }
 
 BaseTestScene* BaseSceneRun::startScene(const TestSceneSetup& setup) {
-    // The game's welcome scene and main map, or stand-ins while the game has neither.
-    FakeHubScenes::install();
     nextRunJava();
     sceneSetup = setup;
     if (!runner->start()) {

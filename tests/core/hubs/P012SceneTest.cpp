@@ -18,7 +18,6 @@
 #include "platform/engine/UserDefault.h"
 #include "platform/render/GLProgram.h"
 #include "platform/render/Label.h"
-#include "tests/core/app/FakeHubScenes.h"
 #include "tests/core/hubs/HubRun.h"
 #include "tests/support/LogExpectations.h"
 
@@ -67,7 +66,6 @@ protected:
     }
 
     bool openRoom(const std::function<void()>& progress) {
-        FakeHubScenes::install();
         runner = std::make_unique<GameRunner>();
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         if (!runner->start()) {
