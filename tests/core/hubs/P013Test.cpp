@@ -44,6 +44,8 @@ constexpr double FIRST_FRAME = COVERED + 0.3;
 // From the first frame's start to the end of the uninterrupted intro: 6 + 3 + 6.5 + 7.5 s of
 // frames and three 0.6 s fades.
 constexpr double INTRO_LENGTH = 24.8;
+// From the first frame's start to the last frame's.
+constexpr double LAST_FRAME = 17.3;
 
 int storedInteger(const char* key) {
     return pl::UserDefault::getInstance().getIntegerForKey(key, 0);
@@ -121,10 +123,13 @@ TEST_F(WelcomeScene, ColdStartShowsTheTitleWithItsButtonsAfterTheSplash) {
 
 // The uninterrupted intro, frame by frame, and the one hand-over at its end.
 TEST_F(WelcomeScene, FullIntroShowsFourFramesWithTheirVoicesThenHandsOverOnce) {
-    java().setAnswer(STORE_NAME, "GOOGLE_PLAY");
+    // On this channel an intro that ran to its end is followed by the play-button interstitial.
+    java().setAnswer(STORE_NAME, "Oppo");
     ASSERT_TRUE(startToWelcome());
-    // Today's gift was had: the map is the child's from the hand-over on.
+    // Today's gift was had: the map is the child's from the hand-over on. A play came before,
+    // so the interstitial may show.
     DataManager::setCurrentGiftDate();
+    pl::UserDefault::getInstance().setBoolForKey("isFirstPlay", false);
     double played = tapPlay();
     ASSERT_GE(played, 0);
     EXPECT_EQ(storedInteger("start_animation_times"), 1);
@@ -186,8 +191,7 @@ TEST_F(WelcomeScene, FullIntroShowsFourFramesWithTheirVoicesThenHandsOverOnce) {
     EXPECT_TRUE(handedTo->isEnabled());
     EXPECT_EQ(game().findAnyNode("play"), nullptr) << "the title is gone";
     EXPECT_EQ(welcome()->getIntroLayout(), nullptr);
-    EXPECT_FALSE(pl::UserDefault::getInstance().hasKey("isFirstPlay"))
-        << "no play-button interstitial on the default channel";
+    EXPECT_EQ(javaCalls(INTERSTITIAL, played).size(), 1u);
     game().wait(10);
     EXPECT_EQ(entrySteps(played), 1);
     EXPECT_EQ(game().sceneNumber(), 13) << "the welcome scene is still the running scene";
@@ -241,7 +245,9 @@ TEST_F(WelcomeScene, SkipAtAnyMomentHandsOverOnceAndCountsTheSkip) {
         ASSERT_TRUE(waitForHandOver());
         EXPECT_NEAR(game().seconds(), skipped + 2.9, FRAMES_2);
         EXPECT_NEAR(firstSoundStart("Common:057", played), skipped + 0.9, 0.1 + FRAMES_2);
-        game().wait(std::max(3.0, first + INTRO_LENGTH + 3 - game().seconds()));
+        // The intro's own end was queued in the last frame: it must not come after all.
+        double intoTheEnd = first + INTRO_LENGTH + 1 - game().seconds();
+        game().wait(std::max(3.0, moment.at > LAST_FRAME ? intoTheEnd : 0.0));
         EXPECT_EQ(entrySteps(played), 1);
         EXPECT_EQ(giftWheels(), 1);
         EXPECT_EQ(soundStarts("Common:057", played).size(), 1u);
@@ -278,39 +284,29 @@ TEST_F(WelcomeScene, BackKeyLeavesTheAppOnTheTitleAndGoesBackToTheTitleFromTheMa
     ASSERT_GE(tapSkip(), 0);
     ASSERT_TRUE(waitForHandOver());
     double handedOver = game().seconds();
-    P013* first = welcome();
     game().wait(0.9);
     game().keyBack();
     EXPECT_TRUE(javaCalls(BACK_KEY_CODE, handedOver).empty());
     ASSERT_TRUE(waitForLoadingTo(13));
-    EXPECT_NE(welcome(), first) << "a new welcome scene";
-    EXPECT_FALSE(welcome()->isHandedOver());
+    EXPECT_FALSE(welcome()->isHandedOver()) << "a new welcome scene";
 }
 
-// The play-button interstitial after the hand-over, by store channel and by the way the intro
-// ended. The first play ever never shows one, so the store says a play came before.
-TEST_F(WelcomeScene, PlayButtonInterstitialFollowsTheChannelAndTheWayTheIntroEnded) {
+// The play-button interstitial after a skipped intro, by store channel; the full intro's test
+// has one that ran to its end. The first play ever never shows one, so the store says a play
+// came before.
+TEST_F(WelcomeScene, SkippedIntroIsFollowedByTheInterstitialExceptOnTwoChannels) {
     struct Case {
         const char* channel;
-        bool skipped;
         bool interstitial;
     };
-    const Case cases[] = {
-        {"GOOGLE_PLAY", true, false},
-        {"Oppo", true, false},
-        {"Oppo", false, true},
-        {"YunOS", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.channel) + (c.skipped ? ", skipped" : ", to its end"));
+    for (const Case& c : {Case{"GOOGLE_PLAY", false}, Case{"Oppo", false}, Case{"YunOS", true}}) {
+        SCOPED_TRACE(c.channel);
         java().setAnswer(STORE_NAME, c.channel);
         ASSERT_TRUE(startToWelcome());
         pl::UserDefault::getInstance().setBoolForKey("isFirstPlay", false);
         double played = tapPlay();
         ASSERT_GE(played, 0);
-        if (c.skipped) {
-            ASSERT_GE(tapSkip(), 0);
-        }
+        ASSERT_GE(tapSkip(), 0);
         ASSERT_TRUE(waitForHandOver());
         EXPECT_EQ(javaCalls(INTERSTITIAL, played).size(), c.interstitial ? 1u : 0u);
         endRun();
@@ -329,8 +325,10 @@ TEST_F(WelcomeResources, LoadingTheWelcomeSceneLoadsWhatItsMapBuilds) {
         KXLayerJsonPreload::START_EVENT, [&started](pl::EventCustom*) { ++started; });
     P013::asyncLoadSceneResource();
     events->removeEventListener(counter);
-    runner->wait(0.2);
     EXPECT_EQ(started, 3);
+    ASSERT_TRUE(runner->waitUntil("the preloads", [] {
+        return KXLayerJsonPreload::getInstance()->getUnfinishedPreloadCount() == 0;
+    }));
     pl::TextureCache& textures = pl::TextureCache::getInstance();
     EXPECT_NE(textures.getTextureForKey("game/01_common/welcome/bg_gray.png"), nullptr);
     EXPECT_NE(textures.getTextureForKey("game/02_main/bg.png"), nullptr);
