@@ -2,12 +2,16 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
+#include "platform/render/RenderSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
 void AppFixture::SetUp() {
     CoreFixture::SetUp();
+    // The splash builds the real welcome scene and main map, whose pictures need GL.
+    ASSERT_TRUE(pl::RenderSystem::initHeadless(1363, 768));
+    pl::LogCapture::clear();
     // As the glue finds the engine before the launch step: no scene runs yet.
     pl::Director::getInstance().reset();
     pl::Director::getInstance().setViewOpener([this](const std::string& title) {

@@ -368,9 +368,8 @@ TEST_F(MainMap, AnimatedRoomPicturesAdvanceInTurnEveryOneAndAHalfSeconds) {
     for (const Turn& turn : turns) {
         SCOPED_TRACE(turn.picture);
         KXSprite* sprite = roomPicture(turn.sprite);
-        ASSERT_TRUE(game().waitUntil("the next picture", [&] {
-            return sprite->getUserTag() != frames[turn.sprite];
-        }));
+        ASSERT_TRUE(game().waitUntil("the next picture",
+                                     [&] { return sprite->getUserTag() != frames[turn.sprite]; }));
         frames[turn.sprite] = sprite->getUserTag();
         changed.push_back(game().seconds());
         EXPECT_EQ(sprite->getSpriteFileName(), turn.picture);

@@ -73,8 +73,9 @@ window)
     [ "$code" -eq 0 ] || fail "the window walk failed ($code): $(cat "$work/err")"
     play --headless --script "$walk" --out "$work/headless"
     for file in "$work/headless"/*.png; do
-        cmp -s "$file" "$work/window/$(basename "$file")" ||
-            fail "the window's $(basename "$file") differs from the headless one"
+        window="$work/window/$(basename "$file")"
+        cmp -s "$file" "$window" || difference="$("$(dirname "$0")/close_pictures.py" "$file" "$window")" ||
+            fail "the window's $(basename "$file") differs from the headless one: $difference"
     done
     ;;
 *)
