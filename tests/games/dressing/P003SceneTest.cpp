@@ -83,3 +83,66 @@ TEST_F(FacePaint, PaintingAGuestKeepingItAndGivingItToAllEndsWithThreeStars) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FacePaint, OnlyStrokesOnTheFaceCountAndBackLeavesTheFaceAsItWas) {
+    P003* paintScene = startFacePaint();
+    ASSERT_NE(paintScene, nullptr);
+    ASSERT_TRUE(paint("fguest_b"));
+    const pl::Size canvas = paintScene->getCanvas()->getCanvasSize();
+
+    strokeAcrossFace(10, canvas.width - 10, canvas.height / 2);
+    EXPECT_EQ(int(paintScene->getPen()->getUserTag()), P003::PEN_AWAY)
+        << "the face area takes no touch while the pen is away";
+    EXPECT_TRUE(paintScene->getPaintedModels().empty());
+
+    ASSERT_TRUE(openCategory("funny_face"));
+    const double offFace = game().seconds();
+    strokeAcrossFace(10, canvas.width - 10, -60);
+    EXPECT_FALSE(heardSince("P003:015", offFace));
+    EXPECT_TRUE(paintScene->getPaintedModels().empty()) << "the stroke never reached the face";
+    EXPECT_EQ(FacePaintRun::inkShare(paintScene->getFaceRender()), 0);
+    EXPECT_FALSE(paintScene->nextButton->isVisible());
+
+    strokeAcrossFace(10, canvas.width - 10, canvas.height / 2);
+    ASSERT_EQ(paintScene->getPaintedModels().size(), 1u);
+    const double painted = FacePaintRun::inkShare(paintScene->getFaceRender());
+    EXPECT_GT(painted, 0.05);
+
+    const double erasing = game().seconds();
+    eraseAcrossFace(0, canvas.width, canvas.height / 2);
+    EXPECT_TRUE(heardSince("P003:007", erasing));
+    EXPECT_FALSE(heardSince("P003:015", erasing)) << "rubbing off is no painting";
+    EXPECT_LT(FacePaintRun::inkShare(paintScene->getFaceRender()), painted / 2);
+    screenshot("p003_erased");
+
+    ASSERT_TRUE(leavePaint(false));
+    EXPECT_EQ(FacePaintRun::inkShare(paintScene->getFaceTexture("fguest_b")), 0)
+        << "back drops the painting";
+    EXPECT_FALSE(paintScene->getApplyAllDialog()->isShowing()) << "no offer after back";
+}
+
+TEST_F(FacePaint, ThreePaintedCharactersWithTheOffersDeclinedGiveTwoStars) {
+    P003* paintScene = startFacePaint();
+    ASSERT_NE(paintScene, nullptr);
+    for (const char* key : {"fguest_c", "wren", "mguest_a"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(paint(key));
+        ASSERT_TRUE(openCategory("beauty_face"));
+        const pl::Size canvas = paintScene->getCanvas()->getCanvasSize();
+        strokeAcrossFace(10, canvas.width - 10, canvas.height / 2);
+        ASSERT_TRUE(leavePaint(true));
+        ASSERT_TRUE(game().waitUntil(
+            "the offer", [paintScene] { return paintScene->getApplyAllDialog()->isShown(); }));
+        ASSERT_TRUE(game().tap("no"));
+        game().wait(1.5);
+    }
+    EXPECT_EQ(paintScene->getPaintedModels().size(), 3u);
+    EXPECT_FALSE(paintScene->isAppliedToAll());
+    EXPECT_EQ(paintScene->getStarProgressBar()->getLitCount(), 2);
+    EXPECT_GT(FacePaintRun::inkShare(paintScene->getFaceTexture("wren")), 0.05);
+    EXPECT_EQ(paintScene->getFaceTexture("fguest_a"), nullptr) << "never painted";
+}
+
+} // namespace
