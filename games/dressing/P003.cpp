@@ -19,7 +19,6 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVModalDialog.h"
-#include "games/GamesLog.h"
 #include "platform/engine/CompositeActions.h"
 #include "platform/engine/InstantActions.h"
 #include "platform/engine/IntervalActions.h"
@@ -576,7 +575,7 @@ void P003::nextButtonClicked(pl::Node*, KXTouchEvent*) {
         for (auto& entry : models) {
             entry.second->setAutoAnimationEnable(false, 0, 0);
         }
-        showStarDialog(starProgressBar ? starProgressBar->getLitCount() : 1, 1.5f);
+        showStarDialog(std::max(1, starProgressBar ? starProgressBar->getLitCount() : 0), 1.5f);
         break;
     }
 }
