@@ -74,6 +74,12 @@ bool PopcornRun::skipDialogue() {
 }
 
 bool PopcornRun::waitForChangeTo(int number, double limit) {
+    // A step that is not built yet is asked for in vain.
+    if (!PLoader::getLoader(GameNumber(number))) {
+        std::string refusal = "no scene is registered for game " + std::to_string(number);
+        allowLog(refusal);
+        return runner->waitForLog(refusal, limit);
+    }
     return runner->waitUntil(
                "the loading scene for " + std::to_string(number),
                [number] {
