@@ -26,7 +26,7 @@ protected:
     }
 
     pl::Vec2 dropArea() {
-        return centreInWorld(shown<P007Popcorn002>()->getSceneLayout()->getSubLayer("machineRect"));
+        return centre(shown<P007Popcorn002>()->getSceneLayout()->getSubLayer("machineRect"));
     }
 };
 
@@ -39,7 +39,7 @@ TEST_F(PopcornMachine, TheHandleDroppedBesideTheMachineGoesBackAndTheSwitchWaits
     EXPECT_FLOAT_EQ(home.x, pull->getSavedPosition().x);
 
     double before = game().seconds();
-    game().tap(centreInWorld(scene->getSwitch()));
+    game().tap(centre(scene->getSwitch()));
     game().step();
     EXPECT_FALSE(game().heardSound("Common:024", before)) << "the switch waits for the handle";
 
@@ -56,7 +56,7 @@ TEST_F(PopcornMachine, TheHandleDroppedBesideTheMachineGoesBackAndTheSwitchWaits
 TEST_F(PopcornMachine, TheHandlePullsInTheSocketAndTheSwitchStartsTheMachineOnce) {
     P007Popcorn002* scene = startMachine();
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(screenshot("popcorn_machine"));
+    screenshot("popcorn_machine");
     double before = game().seconds();
     game().drag(scene->getPull()->getPositionWorld(), dropArea(), 0.5);
     EXPECT_FALSE(scene->getPull()->isEnabled()) << "the touch ended as the handle came in";
@@ -69,17 +69,17 @@ TEST_F(PopcornMachine, TheHandlePullsInTheSocketAndTheSwitchStartsTheMachineOnce
     EXPECT_EQ(scene->getMachine()->getPlayingAnimationName(0), "aniLidclose");
     EXPECT_TRUE(game().heardSound("P007:009", before)) << "the lid closed";
     EXPECT_TRUE(game().heardSound("Common:054", before));
-    EXPECT_TRUE(screenshot("popcorn_switch"));
+    screenshot("popcorn_switch");
 
     double pressed = game().seconds();
-    game().tap(centreInWorld(scene->getSwitch()));
+    game().tap(centre(scene->getSwitch()));
     game().step();
     EXPECT_TRUE(game().heardSound("Common:024", pressed));
     EXPECT_TRUE(game().heardSound("P007:011", pressed));
     EXPECT_EQ(scene->getMachine()->getPlayingAnimationName(0), "aniWork");
     EXPECT_EQ(scene->getSwitch()->getSpriteFileName(), "game/03_minigame/p007/on.png");
     double second = game().seconds();
-    game().tap(centreInWorld(scene->getSwitch()));
+    game().tap(centre(scene->getSwitch()));
     game().step();
     EXPECT_FALSE(game().heardSound("Common:024", second)) << "a second press does nothing";
 

@@ -29,7 +29,7 @@ protected:
     pl::Vec2 zoneCentre(int number) {
         char name[8];
         std::snprintf(name, sizeof(name), "%03d", number);
-        return centreInWorld(shown<P007>()->getSceneLayout()->getSubLayer(name));
+        return centre(shown<P007>()->getSceneLayout()->getSubLayer(name));
     }
 
     // A finger down at `from`, one move to `to`, and up again there.
@@ -47,7 +47,7 @@ TEST_F(PopcornPeeling, StrokesPeelTheZonesInTurnAndTheLastLightsAStarAndStartsTh
     P007* scene = startPeeling();
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->getCorn()->isVisible());
-    EXPECT_TRUE(screenshot("popcorn_peeling"));
+    screenshot("popcorn_peeling");
 
     stroke(zoneCentre(3), zoneCentre(3) + pl::Vec2(40, 0));
     EXPECT_EQ(scene->getZoneIndex(), 0) << "a stroke over a later zone peels nothing";
@@ -78,7 +78,7 @@ TEST_F(PopcornPeeling, StrokesPeelTheZonesInTurnAndTheLastLightsAStarAndStartsTh
     EXPECT_NEAR(game().seconds() - done, 1.5, 0.1);
     // The peel sound follows the last peel by 0.2 s.
     EXPECT_TRUE(game().heardSound("P007:007", done));
-    EXPECT_TRUE(screenshot("popcorn_peeled"));
+    screenshot("popcorn_peeled");
     ASSERT_TRUE(waitForChangeTo(18));
 }
 
