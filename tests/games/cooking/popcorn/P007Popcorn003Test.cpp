@@ -26,31 +26,6 @@ protected:
         game().wait(0.5);
         return scene;
     }
-
-    // Frames until a kernel of that kind flies inside the screen; null when none comes.
-    CornSprite* waitForKernel(cornType kind) {
-        CornSprite* found = nullptr;
-        game().waitUntil("a kernel", [this, kind, &found] {
-            for (const auto& corn : shown<P007Popcorn003>()->getCorns()) {
-                if (corn->getCornType() == kind && corn->getUserTag() != CornSprite::EXPLODED &&
-                    corn->getPositionY() > 100) {
-                    found = corn.get();
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-
-    // A finger moving over the middle of the kernel; the next frame takes a sliced kernel away.
-    void sliceOver(CornSprite* corn) {
-        pl::Rect box = corn->getBoundingBox();
-        pl::Vec2 middle(box.getMidX(), box.getMidY());
-        game().touchDown(middle + pl::Vec2(-1, 0));
-        game().touchMove(middle);
-        game().touchUp(middle);
-    }
 };
 
 TEST_F(PopcornSlicing, TheHintClosesByItsButtonAndThenKernelsFlyFromBothSides) {

@@ -37,23 +37,6 @@ protected:
         return cupScene;
     }
 
-    KXSprite* cupItem(int number) const {
-        return cupScene->getCupScroll()->getItemIconFramCache(number);
-    }
-    KXSprite* decoItem(int number) const {
-        return cupScene->getDecoScroll()->getItemIconFramCache(number);
-    }
-    // Opens the second menu's category (0 candy, 1 decorations, 2 flags) and waits until its
-    // items have shown their end and scrolled back.
-    void openCategory(int index) {
-        ScrollDoubleLayer* menu = cupScene->getDecoScroll();
-        pl::Node* frame = menu->categoryColumn->getItem(index)->getContentNode();
-        tap(frame->getChildren().front());
-        runner->waitUntil("the category's items",
-                          [menu] { return menu->itemColumn->isScrollPaused(); });
-        runner->waitUntil("the category's first items",
-                          [menu] { return !menu->itemColumn->isScrollPaused(); });
-    }
     KXSprite* layoutSprite(const char* name) const {
         return cupScene->getSceneLayout()->getSubSprite(name);
     }

@@ -25,22 +25,6 @@ protected:
         game().wait(0.1);
         return scene;
     }
-
-    pl::Vec2 zoneCentre(int number) {
-        char name[8];
-        std::snprintf(name, sizeof(name), "%03d", number);
-        return centre(shown<P007>()->getSceneLayout()->getSubLayer(name));
-    }
-
-    // A finger down at `from`, one move to `to`, and up again there.
-    void stroke(const pl::Vec2& from, const pl::Vec2& to) {
-        game().touchDown(from);
-        game().step();
-        game().touchMove(to);
-        game().step();
-        game().touchUp(to);
-        game().step();
-    }
 };
 
 TEST_F(PopcornPeeling, StrokesPeelTheZonesInTurnAndTheLastLightsAStarAndStartsTheMachine) {
@@ -49,19 +33,19 @@ TEST_F(PopcornPeeling, StrokesPeelTheZonesInTurnAndTheLastLightsAStarAndStartsTh
     EXPECT_TRUE(scene->getCorn()->isVisible());
     screenshot("popcorn_peeling");
 
-    stroke(zoneCentre(3), zoneCentre(3) + pl::Vec2(40, 0));
+    stroke(layoutCentre(zoneName(3)), layoutCentre(zoneName(3)) + pl::Vec2(40, 0));
     EXPECT_EQ(scene->getZoneIndex(), 0) << "a stroke over a later zone peels nothing";
     EXPECT_TRUE(scene->getArrow()->isVisible()) << "the arrow is back once the finger is up";
 
     // The first stroke goes on over the next zone: one stroke peels one zone.
-    stroke(zoneCentre(1), zoneCentre(2));
+    stroke(layoutCentre(zoneName(1)), layoutCentre(zoneName(2)));
     EXPECT_EQ(scene->getZoneIndex(), 1);
     EXPECT_EQ(scene->getCorn()->getPlayingAnimationName(0), "aniPeel001");
     EXPECT_FLOAT_EQ(scene->getArrow()->getPositionX(),
                     scene->getSceneLayout()->getSubLayer("002")->getPositionX());
 
     for (int zone = 2; zone <= P007::ZONE_COUNT; ++zone) {
-        stroke(zoneCentre(zone), zoneCentre(zone) + pl::Vec2(0, 30));
+        stroke(layoutCentre(zoneName(zone)), layoutCentre(zoneName(zone)) + pl::Vec2(0, 30));
         EXPECT_EQ(scene->getZoneIndex(), zone);
         char animation[16];
         std::snprintf(animation, sizeof(animation), "aniPeel%03d", zone);
@@ -70,7 +54,7 @@ TEST_F(PopcornPeeling, StrokesPeelTheZonesInTurnAndTheLastLightsAStarAndStartsTh
     EXPECT_EQ(scene->getArrow(), nullptr);
     EXPECT_EQ(scene->getStarProgressBar()->getLitCount(), 1);
     double done = game().seconds();
-    stroke(zoneCentre(5), zoneCentre(1));
+    stroke(layoutCentre(zoneName(5)), layoutCentre(zoneName(1)));
     EXPECT_FALSE(game().heardSound("P007:005", done)) << "after the last zone no touch counts";
 
     ASSERT_TRUE(game().waitUntil("the completion sound",

@@ -1,9 +1,19 @@
 #include "tests/games/cooking/popcorn/PopcornRun.h"
 
 #include "core/components/NpcTalking.h"
+#include "core/components/ScrollDoubleLayer.h"
+#include "core/components/ScrollLayer.h"
+#include "core/components/VScrollLayer.h"
 #include "core/flow/Loading.h"
 #include "core/flow/PLoader.h"
+#include "framework/layout/KXLayerJson.h"
+#include "framework/nodes/KXSprite.h"
 #include "framework/widgets/KXButton.h"
+#include "framework/widgets/KXScrollLayer.h"
+#include "games/cooking/popcorn/P007Popcorn003.h"
+#include "games/cooking/popcorn/P007Popcorn004.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -64,4 +74,64 @@ bool PopcornRun::waitForChangeTo(int number, double limit) {
                },
                limit) &&
            runner->waitForScene(number, limit);
+}
+
+pl::Vec2 PopcornRun::layoutCentre(const std::string& name) {
+    return centre(shown<PBase>()->getSceneLayout()->getSubNode(name.c_str()));
+}
+
+std::string PopcornRun::zoneName(int number) {
+    char name[8];
+    std::snprintf(name, sizeof(name), "%03d", number);
+    return name;
+}
+
+void PopcornRun::stroke(const pl::Vec2& from, const pl::Vec2& to) {
+    runner->touchDown(from);
+    runner->step();
+    runner->touchMove(to);
+    runner->step();
+    runner->touchUp(to);
+    runner->step();
+}
+
+CornSprite* PopcornRun::waitForKernel(cornType kind) {
+    CornSprite* found = nullptr;
+    runner->waitUntil("a kernel", [kind, &found] {
+        for (const auto& corn : shown<P007Popcorn003>()->getCorns()) {
+            if (corn->getCornType() == kind && corn->getUserTag() != CornSprite::EXPLODED &&
+                corn->getPositionY() > 100) {
+                found = corn.get();
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+void PopcornRun::sliceOver(CornSprite* corn) {
+    pl::Rect box = corn->getBoundingBox();
+    pl::Vec2 middle(box.getMidX(), box.getMidY());
+    runner->touchDown(middle + pl::Vec2(-1, 0));
+    runner->touchMove(middle);
+    runner->touchUp(middle);
+}
+
+KXSprite* PopcornRun::cupItem(int number) {
+    return shown<P007Popcorn004>()->getCupScroll()->getItemIconFramCache(number);
+}
+
+KXSprite* PopcornRun::decoItem(int number) {
+    return shown<P007Popcorn004>()->getDecoScroll()->getItemIconFramCache(number);
+}
+
+void PopcornRun::openCategory(int index) {
+    ScrollDoubleLayer* menu = shown<P007Popcorn004>()->getDecoScroll();
+    pl::Node* frame = menu->categoryColumn->getItem(index)->getContentNode();
+    tap(frame->getChildren().front());
+    runner->waitUntil("the category's items",
+                      [menu] { return menu->itemColumn->isScrollPaused(); });
+    runner->waitUntil("the category's first items",
+                      [menu] { return !menu->itemColumn->isScrollPaused(); });
 }

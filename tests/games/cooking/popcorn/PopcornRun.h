@@ -1,10 +1,16 @@
 #pragma once
 
 #include "core/flow/PBase.h"
+#include "games/cooking/popcorn/CornSprite.h"
 #include "tests/games/cooking/CookingRun.h"
 
+#include <string>
+
+class KXSprite;
+
 // The cooking run taken into a step of the popcorn activity, with what the steps add: the
-// opening dialogue skipped, and the step's own change to the next one.
+// opening dialogue skipped, the step's own change to the next one, and the child's gestures on
+// each step.
 class PopcornRun : public CookingRun {
 protected:
     void SetUp() override;
@@ -16,4 +22,21 @@ protected:
     bool skipDialogue();
     // Frames until the loading scene has started a change to that number and the scene shows.
     bool waitForChangeTo(int number, double limit = 12);
+    // The middle of the shown scene's layout node in world space.
+    pl::Vec2 layoutCentre(const std::string& name);
+    // "001" for 1.
+    static std::string zoneName(int number);
+
+    // A finger down at `from`, one move to `to`, and up again there.
+    void stroke(const pl::Vec2& from, const pl::Vec2& to);
+    // The slicing: frames until a kernel of that kind flies inside the screen, or null.
+    CornSprite* waitForKernel(cornType kind);
+    // A finger moving over the middle of the kernel; the next frame takes a sliced kernel away.
+    void sliceOver(CornSprite* corn);
+    // The cup: items of its two menus.
+    KXSprite* cupItem(int number);
+    KXSprite* decoItem(int number);
+    // Opens the second menu's category (0 candy, 1 decorations, 2 flags) and waits until its
+    // items have shown their end and scrolled back.
+    void openCategory(int index);
 };
