@@ -12,10 +12,8 @@
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/widgets/OVToolbar.h"
 #include "games/GamesLog.h"
+#include "games/cooking/popcorn/SceneTouchListener.h"
 #include "platform/engine/Actions.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/EventListener.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/Image.h"
 
@@ -126,22 +124,7 @@ void P007::initTouchEvent() {
     if (touchListener) {
         return;
     }
-    touchListener = pl::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(false);
-    touchListener->onTouchBegan = [this](pl::Touch* touch, pl::Event* event) {
-        return touchBegan(touch, event);
-    };
-    touchListener->onTouchMoved = [this](pl::Touch* touch, pl::Event* event) {
-        touchMoved(touch, event);
-    };
-    touchListener->onTouchEnded = [this](pl::Touch* touch, pl::Event* event) {
-        touchEnded(touch, event);
-    };
-    touchListener->onTouchCancelled = [this](pl::Touch* touch, pl::Event* event) {
-        touchCancelled(touch, event);
-    };
-    pl::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener, this);
+    touchListener = SceneTouchListener::attach(this, this);
 }
 
 void P007::onSnapshotBefore() {
@@ -214,10 +197,7 @@ void P007::changeArrow() {
 
 void P007::endGame() {
     setEnabled(false, true);
-    if (touchListener) {
-        pl::Director::getInstance().getEventDispatcher()->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
+    SceneTouchListener::detach(touchListener);
     // The step leaves by itself; a back key now would start a second change.
     OVToolbar::setBackKeyEnabled(false);
     sceneLayout->runAction(

@@ -14,10 +14,8 @@
 #include "framework/widgets/OVToolbar.h"
 #include "games/GamesLog.h"
 #include "games/cooking/popcorn/CornSprite.h"
+#include "games/cooking/popcorn/SceneTouchListener.h"
 #include "platform/engine/Actions.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/EventListener.h"
 #include "platform/engine/MoveActions.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/MotionStreak.h"
@@ -222,22 +220,7 @@ void P007Popcorn003::startGame() {
 }
 
 void P007Popcorn003::initSceneTouch() {
-    touchListener = pl::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(false);
-    touchListener->onTouchBegan = [this](pl::Touch* touch, pl::Event* event) {
-        return touchBegan(touch, event);
-    };
-    touchListener->onTouchMoved = [this](pl::Touch* touch, pl::Event* event) {
-        touchMoved(touch, event);
-    };
-    touchListener->onTouchEnded = [this](pl::Touch* touch, pl::Event* event) {
-        touchEnded(touch, event);
-    };
-    touchListener->onTouchCancelled = [this](pl::Touch* touch, pl::Event* event) {
-        touchCancelled(touch, event);
-    };
-    pl::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener, this);
+    touchListener = SceneTouchListener::attach(this, this);
 }
 
 void P007Popcorn003::update(float dt) {
@@ -381,10 +364,7 @@ void P007Popcorn003::endGame() {
     OVToolbar::setBackKeyEnabled(false);
     HVUtils::playParticle("particles/complete.plist", this, 200);
     unscheduleUpdate();
-    if (touchListener) {
-        pl::Director::getInstance().getEventDispatcher()->removeEventListener(touchListener);
-        touchListener = nullptr;
-    }
+    SceneTouchListener::detach(touchListener);
     HVUtils::delayExecuteWithNode(this, 2.0f, [] { Loading::gotoScene(POPCORN_CUP, nullptr); });
 }
 
