@@ -72,7 +72,7 @@ P008* BalloonRun::scene() const {
     return dynamic_cast<P008*>(runningContent());
 }
 
-P008* BalloonRun::enterGame() {
+bool BalloonRun::startRunner() {
     RunnerOptions options;
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
@@ -81,9 +81,16 @@ P008* BalloonRun::enterGame() {
     allowLog("no scene is registered for game 13");
     allowLog("no scene is registered for game 14");
     if (!runner->start()) {
-        return nullptr;
+        return false;
     }
     runner->step();
+    return true;
+}
+
+P008* BalloonRun::enterGame() {
+    if (!startRunner()) {
+        return nullptr;
+    }
     Loading::gotoScene(GameNumber(8), nullptr);
     if (!runner->waitUntil("the pet-balloon game", [this] { return scene() != nullptr; })) {
         return nullptr;

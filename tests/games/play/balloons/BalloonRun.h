@@ -23,6 +23,8 @@ class BalloonRun : public testing::Test {
 protected:
     void TearDown() override;
 
+    // Starts the game as far as its own scenes go; false (and a failure) when it does not start.
+    bool startRunner();
     // Starts the game and goes to the pet-balloon game; null (and a failure) when it does not
     // show. Its entry transition is over on return; the dialogue is about to begin.
     P008* enterGame();
