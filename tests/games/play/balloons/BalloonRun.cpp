@@ -77,22 +77,45 @@ bool BalloonRun::startRunner() {
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    // The start's own scenes are not all in the game yet.
-    allowLog("no scene is registered for game 13");
-    allowLog("no scene is registered for game 14");
-    if (!runner->start()) {
-        return false;
-    }
-    runner->step();
-    return true;
+    return runner->start();
 }
 
 P008* BalloonRun::enterGame() {
-    if (!startRunner()) {
+    if (!startRunner() || !runner->waitForScene(13, 4)) {
         return nullptr;
     }
     Loading::gotoScene(GameNumber(8), nullptr);
     if (!runner->waitUntil("the pet-balloon game", [this] { return scene() != nullptr; })) {
+        return nullptr;
+    }
+    runner->wait(0.2);
+    return scene();
+}
+
+P008* BalloonRun::enterFromMap() {
+    if (!startRunner() || !runner->waitForScene(13, 4)) {
+        return nullptr;
+    }
+    // The play button takes taps 1.5 s after the welcome scene shows, the intro's skip 2.8 s
+    // after the play button.
+    runner->wait(2);
+    runner->tap("play");
+    runner->wait(3);
+    runner->tap("skip");
+    if (!runner->waitForNode("bonus_layer", 6)) {
+        return nullptr;
+    }
+    runner->wait(1.6);
+    runner->drag("bonus_layer/bg", pl::Vec2(881.5f, 384), 0.4);
+    runner->wait(6.4);
+    if (!runner->waitForNode("yes", 3)) {
+        return nullptr;
+    }
+    runner->wait(1);
+    runner->tap("cancel");
+    runner->wait(1);
+    runner->tap("p008");
+    if (!runner->waitForScene(8, 12)) {
         return nullptr;
     }
     runner->wait(0.2);
@@ -160,16 +183,6 @@ void BalloonRun::drawTemplate(int id) {
 
 int BalloonRun::templateOf(const PetBallon* balloon) {
     return std::atoi(balloon->getSymbolFileNameFirst().c_str());
-}
-
-int BalloonRun::ballonsBearing(const std::string& text) const {
-    int count = 0;
-    for (PetNpc* pet : scene()->getLivePets()) {
-        for (PetBallon* balloon : pet->getPetBallon()) {
-            count += balloon->bears(text) ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 bool BalloonRun::waitForPetsInAir(std::size_t count, double limit) {

@@ -28,6 +28,10 @@ protected:
     // Starts the game and goes to the pet-balloon game; null (and a failure) when it does not
     // show. Its entry transition is over on return; the dialogue is about to begin.
     P008* enterGame();
+    // Starts the game and plays its start as a child on a fresh install does: the welcome
+    // scene, the intro skipped, the gift wheel turned, the medal prompt declined; then taps the
+    // main map's room of the pet-balloon game. Null (and a failure) when the game does not show.
+    P008* enterFromMap();
     // Taps the dialogue's skip button once it takes taps, and waits for the dialogue's end.
     void skipDialogue();
     // From the entry: the dialogue skipped, the how-to-play panel closed by its button and the
@@ -44,8 +48,6 @@ protected:
     // The template a child draws to pop the balloon: the first of its texts.
     static int templateOf(const PetBallon* balloon);
 
-    // The balloons of the pets in the air bearing the text.
-    int ballonsBearing(const std::string& text) const;
     // Frames until the scene has `count` pets in the air.
     bool waitForPetsInAir(std::size_t count, double limit = 30);
     // Spawns pets at once until their balloons have used up `symbols` symbols.

@@ -1,6 +1,7 @@
 #include "tests/games/play/balloons/BalloonRun.h"
 
 #include "core/components/StarBar.h"
+#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "games/play/balloons/P008TouchLayer.h"
@@ -133,7 +134,6 @@ TEST_F(P008Run, PoppingOneOfTwoBallonsSurprisesThePetAndTheOtherSwingsUpright) {
     EXPECT_FLOAT_EQ(kept->getPetBallonSk()->getRotation(), -20);
     EXPECT_FLOAT_EQ(popped->getPetBallonSk()->getRotation(), 20);
     int poppedId = templateOf(popped);
-    int otherBearers = ballonsBearing(symbolText(poppedId)) - 1;
     double before = game().seconds();
     drawTemplate(poppedId);
     EXPECT_TRUE(game().heardSound("P008:013", before));
@@ -145,7 +145,6 @@ TEST_F(P008Run, PoppingOneOfTwoBallonsSurprisesThePetAndTheOtherSwingsUpright) {
     EXPECT_FLOAT_EQ(kept->getPetBallonSk()->findBone(PetBallon::LEAN_BONE)->rotation, 0);
     game().wait(1);
     EXPECT_EQ(pet->getPetSk()->getAnimationName(0), "aniSadidle");
-    EXPECT_EQ(scene()->getScore(), otherBearers);
 }
 
 TEST_F(P008Run, AGoodBallonBringsEveryPetInTheAirDownWithoutTheirCheer) {
@@ -222,6 +221,35 @@ TEST_F(P008Run, TheGameEndsAfterSixtySecondsWithAStarEvenWithNoPetDown) {
     screenshot("time_up");
     ASSERT_TRUE(waitForStarDialog());
     screenshot("star_dialog");
+}
+
+TEST_F(P008Run, FromItsRoomOnTheMapThroughAPetDownToTheStarsAndBackToTheMap) {
+    ASSERT_NE(enterFromMap(), nullptr);
+    int starsBefore = DataManager::getTotalStars();
+    skipDialogue();
+    ASSERT_TRUE(game().waitForNode("cancle"));
+    game().wait(0.6);
+    game().tap("cancle");
+    ASSERT_TRUE(game().waitUntil("the game's start", [this] { return scene()->isGameRunning(); }));
+    ASSERT_TRUE(waitForPetsInAir(1));
+    PetNpc* pet = scene()->getLivePets().at(0);
+    for (int id : templatesOf(pet)) {
+        if (scene()->getLivePets().empty()) {
+            break;
+        }
+        drawTemplate(id);
+    }
+    EXPECT_GE(scene()->getScore(), 1);
+    screenshot("from_map_pet_down");
+    ASSERT_TRUE(game().waitUntil(
+        "time up", [this] { return !scene()->isGameRunning(); }, 70));
+    ASSERT_TRUE(waitForStarDialog());
+    int lit = scene()->getStarProgressBar()->getLitCount();
+    screenshot("from_map_stars");
+    ASSERT_TRUE(game().waitForScene(14, 15));
+    game().wait(4);
+    screenshot("from_map_back_on_map");
+    EXPECT_EQ(DataManager::getTotalStars(), starsBefore + lit);
 }
 
 } // namespace

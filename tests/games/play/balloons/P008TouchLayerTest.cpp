@@ -23,7 +23,9 @@ const pl::Vec2 ANYWHERE(680, 380);
 class StrokeLayerRun : public BalloonRun {
 protected:
     void SetUp() override {
+        // On the welcome scene, which stays until its play button is tapped.
         ASSERT_TRUE(startRunner());
+        ASSERT_TRUE(game().waitForScene(13, 4));
         ASSERT_GT(P008ReadParseJsonFile::getInstance()->readAllGraphicsFile(), 0);
         layer = P008TouchLayer::create(nullptr,
                                        [this](const std::string& text) { sent.push_back(text); });

@@ -20,7 +20,9 @@ namespace {
 class PetRun : public BalloonRun {
 protected:
     void SetUp() override {
+        // On the welcome scene, which stays until its play button is tapped.
         ASSERT_TRUE(startRunner());
+        ASSERT_TRUE(game().waitForScene(13, 4));
         layout = KXLayerJson::create(P008::LAYOUT_FILE);
         ASSERT_NE(layout, nullptr);
         pl::Director::getInstance().getRunningScene()->addChild(layout);
