@@ -29,8 +29,18 @@ protected:
         return layoutNode<pl::Label>(*scene()->getSceneLayout(), "number")->getString();
     }
     int litStars() const { return scene()->getStarProgressBar()->getLitCount(); }
-    // Forces the spot's controller into waiting, as a character that has just come up.
-    void makeWait(int spot) { opponentAt(spot)->setNpcState(NPCStateWait); }
+    // Forces the spot's controller into waiting, as a character that has just come up: the
+    // steps pending from its own entry (an attack due any moment, a pillow on its way) are
+    // dropped first.
+    void makeWait(int spot) {
+        NPC* npc = opponentAt(spot);
+        npc->getNpcModel()->stopAllActions();
+        if (KXSprite* pillow = npc->getNpcPillow()) {
+            pillow->stopAllActions();
+            pillow->setVisible(false);
+        }
+        npc->setNpcState(NPCStateWait);
+    }
     // A guest spot that the next turn of the cycle leaves alone.
     int guestSpotNotNext() const { return scene()->getOpponents().back()->getSpot() == 2 ? 4 : 2; }
     // A pet spot whose character is a pet already and that the next turn leaves alone.

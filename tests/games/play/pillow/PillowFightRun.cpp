@@ -2,7 +2,7 @@
 
 #include "core/components/NpcTalking.h"
 #include "core/flow/Loading.h"
-#include "core/flow/PLoader.h"
+#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/utils/KXUtils.h"
@@ -12,6 +12,7 @@
 #include "games/play/pillow/NPC.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UserDefault.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,19 +86,7 @@ P010* PillowFightRun::startFight(const std::vector<std::string>& missingFiles) {
     }
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    // Until the game has its welcome scene and main map, the splash and the star dialog's
-    // return find no scene under their numbers.
-    for (int hub : {13, 14}) {
-        if (!PLoader::getLoader(GameNumber(hub))) {
-            allowLog("no scene is registered for game " + std::to_string(hub));
-        }
-    }
-    if (!runner->start()) {
-        return nullptr;
-    }
-    runner->step();
-    Loading::gotoScene(GameNumber(10), nullptr);
-    if (!runner->waitForScene(10)) {
+    if (!runner->start() || !enterThroughRoom()) {
         return nullptr;
     }
     fight = dynamic_cast<P010*>(runningContent());
@@ -117,6 +106,24 @@ void PillowFightRun::TearDown() {
     if (!reducedPack.empty()) {
         fs::remove_all(reducedPack);
     }
+}
+
+bool PillowFightRun::enterThroughRoom() {
+    if (!runner->waitForScene(13, 5)) {
+        return false;
+    }
+    // Today's gift taken and every medal's prompt seen: the map offers nothing before the rooms.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
+    }
+    Loading::gotoScene(GameNumber(14), nullptr);
+    if (!runner->waitForScene(14)) {
+        return false;
+    }
+    // The map takes taps once its entry step has run.
+    runner->wait(1.5);
+    return runner->tap("p010") && runner->waitForScene(10);
 }
 
 bool PillowFightRun::skipDialogue() {
@@ -256,10 +263,7 @@ KXSprite* PillowFightRun::timeUpPicture() const {
 }
 
 bool PillowFightRun::waitForReturnToMap() {
-    if (PLoader::getLoader(GameNumber(14))) {
-        return runner->waitForScene(14, 15);
-    }
-    return runner->waitForLog("gotoScene: no scene is registered for game 14", 15);
+    return runner->waitForScene(14, 15);
 }
 
 bool PillowFightRun::screenshot(const std::string& name) {

@@ -14,9 +14,9 @@ class KXSprite;
 class NPC;
 
 // The game started through the host's runner as the glue starts it, on the generated pack (or on
-// a copy that lacks some of its files), and taken into the pillow fight through the loading
-// scene as every scene change goes. A warning or error line the test did not declare fails it.
-// Screenshots go to <build>/games_screens/pillow/.
+// a copy that lacks some of its files), and taken into the pillow fight as a child goes: a tap
+// on its room on the main map, then the loading scene. A warning or error line the test did not
+// declare fails it. Screenshots go to <build>/games_screens/pillow/.
 class PillowFightRun : public testing::Test {
 protected:
     void TearDown() override;
@@ -52,8 +52,7 @@ protected:
     bool closeSnapshot();
     // The time-up picture when it is in the layout.
     KXSprite* timeUpPicture() const;
-    // Frames until the star dialog's return reaches the main map (or, while the game has none,
-    // asks for it).
+    // Frames until the star dialog's return reaches the main map.
     bool waitForReturnToMap();
 
     GameRunner& game() { return *runner; }
@@ -65,6 +64,9 @@ protected:
     void allowLog(const std::string& part) { logExpectations.allow(part); }
 
 private:
+    // From the welcome scene to the main map, then a tap on the fight's room; false when the
+    // fight does not show.
+    bool enterThroughRoom();
     std::string packWithout(const std::vector<std::string>& missingFiles);
 
     std::unique_ptr<GameRunner> runner;

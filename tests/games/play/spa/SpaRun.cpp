@@ -2,13 +2,14 @@
 
 #include "core/components/NpcTalking.h"
 #include "core/flow/Loading.h"
-#include "core/flow/PLoader.h"
+#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/widgets/KXButton.h"
 #include "games/play/spa/P009.h"
 #include "games/play/spa/P009_002.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UserDefault.h"
 
 #include <filesystem>
 
@@ -52,19 +53,25 @@ bool SpaRun::startAt(int number) {
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    // Until the game has its welcome scene and main map, the splash and the star dialog's
-    // return find no scene under their numbers.
-    for (int hub : {13, 14}) {
-        if (!PLoader::getLoader(GameNumber(hub))) {
-            logExpectations.allow("no scene is registered for game " + std::to_string(hub));
-        }
-    }
-    if (!runner->start()) {
+    if (!runner->start() || !runner->waitForScene(13, 5)) {
         return false;
     }
-    runner->step();
-    Loading::gotoScene(GameNumber(number), nullptr);
-    return runner->waitForScene(number);
+    if (number != 9) {
+        Loading::gotoScene(GameNumber(number), nullptr);
+        return runner->waitForScene(number);
+    }
+    // Today's gift taken and every medal's prompt seen: the map offers nothing before the rooms.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
+    }
+    Loading::gotoScene(GameNumber(14), nullptr);
+    if (!runner->waitForScene(14)) {
+        return false;
+    }
+    // The map takes taps once its entry step has run.
+    runner->wait(1.5);
+    return runner->tap("p009") && runner->waitForScene(9);
 }
 
 bool SpaRun::reachPlates() {
@@ -106,10 +113,7 @@ void SpaRun::dragNodeTo(const std::string& from, const std::string& to, double s
 }
 
 bool SpaRun::waitForReturnToMap() {
-    if (PLoader::getLoader(GameNumber(14))) {
-        return runner->waitForScene(14, 15);
-    }
-    return runner->waitForLog("gotoScene: no scene is registered for game 14", 15);
+    return runner->waitForScene(14, 15);
 }
 
 bool SpaRun::screenshot(const std::string& name) {

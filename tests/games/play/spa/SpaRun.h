@@ -13,8 +13,10 @@ class P009;
 class P009_002;
 
 // The game started through the host's runner as the glue starts it, on the generated pack, and
-// taken into the foot spa through the loading scene as every scene change goes. A warning or
-// error line the test did not declare fails it. Screenshots go to <build>/games_screens/spa/.
+// taken into the foot spa as a child goes: a tap on its room on the main map, then the loading
+// scene. The drying step is reached straight through the loading scene, as the bath leaves. A
+// warning or error line the test did not declare fails it. Screenshots go to
+// <build>/games_screens/spa/.
 class SpaRun : public testing::Test {
 protected:
     void TearDown() override;
@@ -34,8 +36,7 @@ protected:
     // The world point of the node's middle.
     pl::Vec2 centreOf(const std::string& node) const;
     bool screenshot(const std::string& name);
-    // Frames until the star dialog's return reaches the main map (or, while the game has none,
-    // asks for it).
+    // Frames until the star dialog's return reaches the main map.
     bool waitForReturnToMap();
 
     GameRunner& game() { return *runner; }
