@@ -23,7 +23,7 @@ namespace {
 class PillowPicker : public PillowFightRun {
 protected:
     KXSprite* pillow(int number) const {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof(name), "%03d", number);
         return layoutNode<KXSprite>(*scene()->getSceneLayout(), name);
     }

@@ -155,7 +155,7 @@ bool PillowFightRun::tapPillow(int number) {
         }
         runner->wait(1);
     }
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof(name), "%03d", number);
     return runner->tap(name);
 }
@@ -177,7 +177,7 @@ bool PillowFightRun::playTutorial() {
 }
 
 void PillowFightRun::swipeTowards(int spot) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof(name), "npcPoint%02d", spot);
     pl::Node* point = fight->getSceneLayout()->getSubNode(name);
     pl::Vec2 target = point->getParent()->convertToWorldSpace(point->getPosition());
