@@ -4,7 +4,7 @@
 #include "core/components/NpcTalking.h"
 #include "core/components/ScrollDoubleLayer.h"
 #include "core/flow/Loading.h"
-#include "core/flow/PLoader.h"
+#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/paint/KXCanvas.h"
@@ -12,6 +12,7 @@
 #include "games/dressing/P003.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UserDefault.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderTexture.h"
 
@@ -72,17 +73,21 @@ P003* FacePaintRun::startFacePaint() {
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    for (int hub : {13, 14}) {
-        if (!PLoader::getLoader(GameNumber(hub))) {
-            allowLog("no scene is registered for game " + std::to_string(hub));
-        }
-    }
     if (!runner->start()) {
         return nullptr;
     }
     runner->step();
-    Loading::gotoScene(GameNumber(3), nullptr);
-    if (!runner->waitForScene(3)) {
+    // A quiet map, as after a first day's play: today's gift had and every medal announced.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
+    }
+    Loading::gotoScene(GameNumber(14), nullptr);
+    if (!runner->waitForScene(14)) {
+        return nullptr;
+    }
+    runner->wait(1);
+    if (!runner->tap("p003") || !runner->waitForScene(3)) {
         return nullptr;
     }
     NpcTalking* dialogue = nullptr;

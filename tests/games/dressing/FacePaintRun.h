@@ -17,8 +17,9 @@ class Node;
 class RenderTexture;
 } // namespace pl
 
-// Runs the game through the host's runner on the asset pack and takes it to face paint through
-// the loading scene, past its opening dialogue and intro, as a child reaches it. A warning or
+// Runs the game through the host's runner on the asset pack and takes it to face paint as a child
+// reaches it: the main map, a tap on its room, the loading scene, the opening dialogue skipped
+// and the intro waited out. A warning or
 // error line the test did not declare fails it. Screenshots go to <build>/dressing_screens/.
 class FacePaintRun : public testing::Test {
 protected:

@@ -80,6 +80,7 @@ TEST_F(FacePaint, PaintingAGuestKeepingItAndGivingItToAllEndsWithThreeStars) {
     EXPECT_EQ(MainEvents::getStarEvent().stars, 3);
     game().wait(2);
     screenshot("p003_stars");
+    EXPECT_TRUE(game().waitForScene(14, 15)) << "back to the main map";
 }
 
 } // namespace
