@@ -1,7 +1,9 @@
 #include "tests/games/cooking/CookingRun.h"
 
+#include "core/components/NpcTalking.h"
 #include "core/flow/Common.h"
 #include "core/flow/Loading.h"
+#include "framework/widgets/KXButton.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Touch.h"
 
@@ -24,6 +26,34 @@ bool CookingRun::startGame() {
         return false;
     }
     runner->step();
+    return true;
+}
+
+namespace {
+
+NpcTalking* dialogueUnder(pl::Node* node) {
+    if (auto* talk = dynamic_cast<NpcTalking*>(node)) {
+        return talk;
+    }
+    for (pl::Node* child : node->getChildren()) {
+        if (NpcTalking* talk = dialogueUnder(child)) {
+            return talk;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CookingRun::skipDialogue() {
+    runner->wait(1.5);
+    NpcTalking* talk = dialogueUnder(pl::Director::getInstance().getRunningScene());
+    if (!talk || !talk->skipButton) {
+        ADD_FAILURE() << "no opening dialogue";
+        return false;
+    }
+    runner->tap(world(talk->skipButton));
+    runner->wait(0.7);
     return true;
 }
 

@@ -47,6 +47,8 @@ protected:
     }
 
     bool startGame();
+    // Waits for the opening dialogue and taps its skip button; false when none shows.
+    bool skipDialogue();
     bool goTo(int number);
     // Frames until the scene's entry has ended (its music started).
     bool waitForEntry(const std::string& music);
