@@ -16,6 +16,7 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "games/GamesLog.h"
+#include "games/cooking/CookingSteps.h"
 #include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/FileUtils.h"
@@ -53,14 +54,9 @@ const float WRITTEN_SCALE = 0.5f;
 const float CORN_DROP = 80;
 const pl::Rect CORN_TOUCH_RECT(161, 28, 250, 400);
 
-pl::Vec2 worldPositionOf(pl::Node* node) {
-    pl::Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(node->getPosition())
-                  : (node ? node->getPosition() : pl::Vec2::ZERO);
-}
-
 pl::Vec2 mouthOf(Model* model) {
-    return model->skeleton ? model->skeleton->getBoneWorldPosition("zui") : worldPositionOf(model);
+    return model->skeleton ? model->skeleton->getBoneWorldPosition("zui")
+                           : CookingSteps::worldOf(model);
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -170,7 +166,7 @@ void CommonEat::onEnterTransitionDidFinish() {
         }),
         pl::FadeIn::create(0.5f), pl::CallFunc::create([this] {
             roleScroll->showWithDragTip(
-                nullptr, worldPositionOf(sceneLayout->getSubNode("chair001")), TIP_DELAY);
+                nullptr, CookingSteps::worldOf(sceneLayout->getSubNode("chair001")), TIP_DELAY);
         })));
 }
 
@@ -196,11 +192,11 @@ void CommonEat::roleItemDragout(KXSprite* item, KXTouchEvent*) {
     if (!dragNode) {
         return;
     }
-    float x = worldPositionOf(dragNode).x;
+    float x = CookingSteps::worldOf(dragNode).x;
     int seat = 0;
     for (int candidate = 1; candidate <= SEATS; ++candidate) {
         KXLayer* layer = seatLayer(candidate);
-        if (layer && std::fabs(x - worldPositionOf(layer).x) < SEAT_REACH) {
+        if (layer && std::fabs(x - CookingSteps::worldOf(layer).x) < SEAT_REACH) {
             seat = candidate;
         }
     }
@@ -215,7 +211,7 @@ void CommonEat::roleItemDragout(KXSprite* item, KXTouchEvent*) {
 void CommonEat::flyBackToMenu(KXSprite* item, pl::Node* dragNode) {
     HVUtils::setNodeNewAnchorPoint(dragNode, pl::Vec2(0.5f, 0.5f));
     dragNode->stopActionByTag(ScrollBaseLayer::TAG_DRAG_NODE_APPEAR);
-    pl::Vec2 home = dragNode->getParent()->convertToNodeSpace(worldPositionOf(item));
+    pl::Vec2 home = dragNode->getParent()->convertToNodeSpace(CookingSteps::worldOf(item));
     pl::RefPtr<KXSprite> icon(item);
     dragNode->runAction(
         pl::Sequence::create(pl::Spawn::create(pl::MoveTo::create(MOVE_SECONDS, home),
@@ -264,7 +260,7 @@ void CommonEat::sitTo(KXSprite* item, int seat) {
     HVUtils::reorderNodeToOtherParent(character, layer, place ? place->getLocalZOrder() : -1);
     if (place) {
         character->setScale(place->getScaleX(), place->getScaleY());
-        character->setPosition(layer->convertToNodeSpace(worldPositionOf(place)));
+        character->setPosition(layer->convertToNodeSpace(CookingSteps::worldOf(place)));
     }
     character->setUserTag(float(number));
     addModelAnimation(character);
@@ -323,7 +319,8 @@ void CommonEat::startDragTip() {
     for (int seat = 1; seat <= SEATS; ++seat) {
         if (!seatedAt(seat)) {
             roleScroll->startDragTip(
-                nullptr, worldPositionOf(sceneLayout->getSubNode(chairs[seat - 1])), TIP_DELAY);
+                nullptr, CookingSteps::worldOf(sceneLayout->getSubNode(chairs[seat - 1])),
+                TIP_DELAY);
             return;
         }
     }
@@ -493,7 +490,7 @@ void CommonEat::showFoodTip() {
     if (!food || !eater) {
         return;
     }
-    HVTipHelper::playFingerDragTip(this, convertToNodeSpace(worldPositionOf(food)),
+    HVTipHelper::playFingerDragTip(this, convertToNodeSpace(CookingSteps::worldOf(food)),
                                    convertToNodeSpace(mouthOf(eater)), 0, -2, nullptr, 0);
 }
 

@@ -16,6 +16,7 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVToolbar.h"
 #include "games/GamesLog.h"
+#include "games/cooking/CookingSteps.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/ParticleSystem.h"
@@ -30,19 +31,8 @@ const float ENTRY_GAP = 0.5f;
 const float SLIDE_SECONDS = 0.5f;
 const float FIRST_TIPS_INTERVAL = 8.2f;
 const float LATER_TIPS_INTERVAL = 5;
-const float SWITCH_VOICE_INTERVAL = 6;
 const float STARS_TO_SCENE_CHANGE = 3;
 const pl::Vec2 BLENDER_PLACE(675.12f, 118.84f);
-
-pl::Vec2 worldOf(pl::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
-pl::Vec2 savedPositionOf(pl::Node* node) {
-    KXBase* base = KXBase::convertToKXBase(node);
-    return base ? base->getSavedPosition() : node->getPosition();
-}
 
 void fadeTo(pl::Node* node, float seconds, bool in) {
     if (node) {
@@ -74,10 +64,8 @@ bool P006::init() {
     if (!PBase::init()) {
         return false;
     }
-    starBar = StarBar::create(this, 1);
-    starProgress = StarProgressBar::create(this, eDirectionLeft);
-    initSceneJson(LAYOUT_FILE);
-    if (!GAMES_CHECK(starBar && starProgress && sceneLayout, "no star bars or layout")) {
+    starProgress = CookingSteps::initStarsAndLayout(this, LAYOUT_FILE);
+    if (!starProgress) {
         return false;
     }
     bowlLayer = sceneLayout->getSubLayer("bownlayer");
@@ -158,9 +146,9 @@ void P006::beginAnimition() {
         bool last = i + 1 == items.size();
         mover->runAction(pl::Sequence::create(
             pl::DelayTime::create(float(i + 1) * ENTRY_GAP),
-            pl::Spawn::create(
-                pl::EaseBackOut::create(pl::MoveTo::create(SLIDE_SECONDS, savedPositionOf(mover))),
-                pl::CallFunc::create([] { Common::sound.play("Common:003"); })),
+            pl::Spawn::create(pl::EaseBackOut::create(pl::MoveTo::create(
+                                  SLIDE_SECONDS, CookingSteps::savedPositionOf(mover))),
+                              pl::CallFunc::create([] { Common::sound.play("Common:003"); })),
             pl::CallFunc::create([this, shadow, last] {
                 fadeTo(shadow, SLIDE_SECONDS, true);
                 if (!last) {
@@ -197,11 +185,12 @@ void P006::cookieTip() {
     }
     pl::Node* item = items.at(std::size_t(KXUtils::randomInt(int(items.size()))));
     HVActionHelper::playBounceAction(item, 1, true);
-    pl::Vec2 start = worldOf(item) + (item == milkSkeleton ? pl::Vec2(-12, 70) : pl::Vec2());
+    pl::Vec2 start =
+        CookingSteps::worldOf(item) + (item == milkSkeleton ? pl::Vec2(-12, 70) : pl::Vec2());
     pl::Node* bowl = sceneLayout->getSubNode("bowl");
     HVTipHelper::playFingerDragTip(sceneLayout, sceneLayout->convertToNodeSpace(start),
-                                   sceneLayout->convertToNodeSpace(worldOf(bowl)), 0, 1, nullptr,
-                                   1.25f);
+                                   sceneLayout->convertToNodeSpace(CookingSteps::worldOf(bowl)), 0,
+                                   1, nullptr, 1.25f);
 }
 
 void P006::stopCookieTip() {
@@ -231,7 +220,8 @@ bool P006::onCookieTouchBegin(pl::Node* node, KXTouchEvent* event) {
                   : sceneLayout->getChildren().back()->getLocalZOrder();
     node->getParent()->reorderChild(node, top + 1);
     node->stopAllActions();
-    pl::Vec2 finger = event && event->touch ? event->touch->getLocation() : worldOf(node);
+    pl::Vec2 finger =
+        event && event->touch ? event->touch->getLocation() : CookingSteps::worldOf(node);
     node->runAction(
         pl::Spawn::create(pl::MoveTo::create(0.15f, node->getParent()->convertToNodeSpace(finger)),
                           pl::CallFunc::create([] { Common::sound.play("Common:005"); })));
@@ -276,7 +266,8 @@ void P006::cookieInbownAnimation(pl::Node* item) {
 }
 
 pl::Vec2 P006::bowlPointFor(pl::Node* item) const {
-    return item->getParent()->convertToNodeSpace(worldOf(sceneLayout->getSubNode("bowl")));
+    return item->getParent()->convertToNodeSpace(
+        CookingSteps::worldOf(sceneLayout->getSubNode("bowl")));
 }
 
 float P006::duration(KXSkeletonAnimation* skeleton, const char* animation) const {
@@ -292,7 +283,7 @@ void P006::raiseContents(KXSprite* contents) {
 void P006::contentsAreIn() {
     if (pl::ParticleSystem* magic =
             HVUtils::playParticle("particles/magic.plist", sceneLayout, PARTICLE_Z)) {
-        magic->setPosition(sceneLayout->convertToNodeSpace(worldOf(bowlLayer)));
+        magic->setPosition(sceneLayout->convertToNodeSpace(CookingSteps::worldOf(bowlLayer)));
     }
     if (pourCount <= 2) {
         Common::sound.play("Common:014");
@@ -385,7 +376,7 @@ void P006::eggAnimation() {
             eggLayer->runAction(pl::Sequence::create(
                 pl::EaseBackIn::create(pl::MoveTo::create(
                     SLIDE_SECONDS, pl::Vec2(sceneLayout->convertToNodeSpace(pl::Vec2(away, 0)).x,
-                                            savedPositionOf(eggLayer).y))),
+                                            CookingSteps::savedPositionOf(eggLayer).y))),
                 pl::RemoveSelf::create()));
         }),
         pl::DelayTime::create(SLIDE_SECONDS), pl::CallFunc::create([this, kept] {
@@ -453,30 +444,16 @@ void P006::blenderEvent() {
                               Common::sound.play("Common:014");
                           })),
         pl::DelayTime::create(0.8f), pl::CallFunc::create([this] {
-            HVTipHelper::playBounceTip(blenderSwitch, 1, false);
-            Common::sound.play("Common:027");
-            pl::Vec2 button =
-                sceneLayout->convertToNodeSpace(blender->getBoneWorldPosition("anniu"));
-            if (KXSprite* finger = HVTipHelper::playFingerTouchTip(sceneLayout, button, 1)) {
-                finger->setRotation(-135);
-            }
-            blenderSwitch->setEnabled(true, false);
-            HVUtils::playVoice("Common:054", 0, 0);
-            auto* repeat = pl::RepeatForever::create(pl::Sequence::create(
-                pl::DelayTime::create(SWITCH_VOICE_INTERVAL),
-                pl::CallFunc::create([] { HVUtils::playVoice("Common:054", 0, 0); })));
-            repeat->setTag(TAG_SWITCH_VOICE);
-            runAction(repeat);
+            CookingSteps::askForSwitch(
+                this, blenderSwitch,
+                sceneLayout->convertToNodeSpace(blender->getBoneWorldPosition("anniu")));
         })));
 }
 
 void P006::onClickOff(pl::Node*, KXTouchEvent*) {
-    stopActionByTag(TAG_SWITCH_VOICE);
+    CookingSteps::stopAskingForSwitch(this, blenderSwitch);
     Common::sound.play("Common:024");
-    blenderSwitch->setEnabled(false, false);
     HVUtils::replaceSpritePic(blenderSwitch, "game/03_minigame/p006/on.png");
-    blenderSwitch->stopActionByTag(HVTipHelper::TAG_BOUNCE_TIP);
-    HVTipHelper::stopFingerTouchTip(sceneLayout);
 
     float closing = duration(blender, "aniClose");
     float working = duration(blender, "aniWork");

@@ -20,7 +20,7 @@ class FiniteTimeAction;
 class P006 : public PBase {
 public:
     static constexpr const char* LAYOUT_FILE = "game/json/p006_cookie.json";
-    enum : int { TAG_TIP_REPEAT = 6001, TAG_SWITCH_VOICE = 61231 };
+    enum : int { TAG_TIP_REPEAT = 6001 };
     // Item user tags.
     enum : int { FLOUR = 1, MILK = 2, EGG = 3 };
 

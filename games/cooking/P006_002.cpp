@@ -18,6 +18,7 @@
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVToolbar.h"
 #include "games/GamesLog.h"
+#include "games/cooking/CookingSteps.h"
 #include "games/cooking/P006_003.h"
 #include "platform/engine/Actions.h"
 #include "platform/render/ParticleSystem.h"
@@ -41,20 +42,9 @@ const int PARTICLE_Z = 200;
 const float BUTTONS_DELAY = 0.5f;
 const float SLIDE_SECONDS = 0.5f;
 const float MOVE_SECONDS = 0.3f;
-const float SWITCH_VOICE_INTERVAL = 6;
 const float BAKE_SECONDS = 5;
 const float STARS_TO_SCENE_CHANGE = 3;
 const char* const OUTLINE_PREFIX = "xuxian_";
-
-pl::Vec2 worldOf(pl::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
-pl::Vec2 savedPositionOf(pl::Node* node) {
-    KXBase* base = KXBase::convertToKXBase(node);
-    return base ? base->getSavedPosition() : node->getPosition();
-}
 
 int tagOf(pl::Node* node) {
     KXBase* base = KXBase::convertToKXBase(node);
@@ -95,10 +85,8 @@ bool P006_002::init() {
     if (!PBase::init()) {
         return false;
     }
-    starBar = StarBar::create(this, 1);
-    starProgress = StarProgressBar::create(this, eDirectionLeft);
-    initSceneJson(LAYOUT_FILE);
-    if (!GAMES_CHECK(starBar && starProgress && sceneLayout, "no star bars or layout")) {
+    starProgress = CookingSteps::initStarsAndLayout(this, LAYOUT_FILE);
+    if (!starProgress) {
         return false;
     }
     starProgress->lightToStar(1, false, false);
@@ -211,9 +199,9 @@ void P006_002::onEnterTransitionDidFinish() {
 
 void P006_002::beginAnimition() {
     auto slideHome = [](pl::Node* node) {
-        return pl::Sequence::create(
-            pl::CallFunc::create([] { Common::sound.play("Common:003"); }),
-            pl::EaseBackOut::create(pl::MoveTo::create(SLIDE_SECONDS, savedPositionOf(node))));
+        return pl::Sequence::create(pl::CallFunc::create([] { Common::sound.play("Common:003"); }),
+                                    pl::EaseBackOut::create(pl::MoveTo::create(
+                                        SLIDE_SECONDS, CookingSteps::savedPositionOf(node))));
     };
     cooker->runAction(pl::Sequence::create(pl::DelayTime::create(0.5f), slideHome(cooker)));
     cookerShadow->runAction(
@@ -226,28 +214,13 @@ void P006_002::beginAnimition() {
             Common::sound.play("Common:023");
         }),
         pl::DelayTime::create(butterdrop + 0.5f), pl::CallFunc::create([this] {
-            HVTipHelper::playBounceTip(cookerSwitch, 1, false);
-            if (KXSprite* finger =
-                    HVTipHelper::playFingerTouchTip(sceneLayout, cookerSwitch->getPosition(), 1)) {
-                finger->setRotation(-135);
-            }
-            cookerSwitch->setEnabled(true, false);
-            Common::sound.play("Common:027");
-            HVUtils::playVoice("Common:054", 0, 0);
-            auto* repeat = pl::RepeatForever::create(pl::Sequence::create(
-                pl::DelayTime::create(SWITCH_VOICE_INTERVAL),
-                pl::CallFunc::create([] { HVUtils::playVoice("Common:054", 0, 0); })));
-            repeat->setTag(TAG_SWITCH_VOICE);
-            runAction(repeat);
+            CookingSteps::askForSwitch(this, cookerSwitch, cookerSwitch->getPosition());
         })));
 }
 
 void P006_002::onClickSwitch(pl::Node*, KXTouchEvent*) {
-    stopActionByTag(TAG_SWITCH_VOICE);
-    cookerSwitch->setEnabled(false, false);
+    CookingSteps::stopAskingForSwitch(this, cookerSwitch);
     HVUtils::replaceSpritePic(cookerSwitch, "game/03_minigame/p006/diancilu_on.png");
-    cookerSwitch->stopActionByTag(HVTipHelper::TAG_BOUNCE_TIP);
-    HVTipHelper::stopFingerTouchTip(sceneLayout);
     HVUtils::playParticle("particles/click.plist", cookerSwitch, PARTICLE_Z);
     HVUtils::setIsShowLayerJsonNodes(sceneLayout, true, 4, "oil002", "oil003", "oil004", "oil005");
     Common::sound.play("Common:024");
@@ -283,10 +256,10 @@ void P006_002::playCookieTip(float delay) {
     int k = KXUtils::randomInt(OUTLINES) + 1;
     KXSprite* target = outlines.at(std::size_t(k - 1));
     if (!s_mouldTipShown && target) {
-        pl::Vec2 menu = worldOf(mouldScroll->itemColumn) - pl::Vec2(60, 0);
+        pl::Vec2 menu = CookingSteps::worldOf(mouldScroll->itemColumn) - pl::Vec2(60, 0);
         HVTipHelper::playFingerDragTip(this, convertToNodeSpace(menu),
-                                       convertToNodeSpace(worldOf(target)), delay + 1, -2, nullptr,
-                                       1.3f);
+                                       convertToNodeSpace(CookingSteps::worldOf(target)), delay + 1,
+                                       -2, nullptr, 1.3f);
         s_mouldTipShown = true;
     }
     for (KXSprite* outline : outlines) {
@@ -326,7 +299,7 @@ void P006_002::onCookieDragEnd(KXSprite* item, KXTouchEvent*) {
     }
     KXSprite* target = nullptr;
     for (KXSprite* outline : outlines) {
-        if (outline->getContentRectInWorld().containsPoint(worldOf(dragNode))) {
+        if (outline->getContentRectInWorld().containsPoint(CookingSteps::worldOf(dragNode))) {
             target = outline;
             break;
         }
@@ -339,8 +312,8 @@ void P006_002::onCookieDragEnd(KXSprite* item, KXTouchEvent*) {
     }
     dragNode->runAction(pl::Sequence::create(
         pl::Spawn::create(
-            pl::MoveTo::create(MOVE_SECONDS,
-                               dragNode->getParent()->convertToNodeSpace(worldOf(target))),
+            pl::MoveTo::create(MOVE_SECONDS, dragNode->getParent()->convertToNodeSpace(
+                                                 CookingSteps::worldOf(target))),
             pl::FadeTo::create(0.2f, 50)),
         pl::Hide::create(), pl::CallFunc::create([this, icon, target] {
             if (tagOf(target) == EMPTY) {
@@ -404,8 +377,8 @@ void P006_002::initbowl() {
         pl::CallFunc::create([this] { hoverBowl(); })));
     KXSprite* target = outlines.at(std::size_t(KXUtils::randomInt(OUTLINES)));
     HVTipHelper::playFingerDragTip(sceneLayout, bowl->getSavedPosition() + pl::Vec2(0, 100),
-                                   sceneLayout->convertToNodeSpace(worldOf(target)), 0.5f, -2,
-                                   nullptr, 1.3f);
+                                   sceneLayout->convertToNodeSpace(CookingSteps::worldOf(target)),
+                                   0.5f, -2, nullptr, 1.3f);
 }
 
 void P006_002::hoverBowl() {
@@ -438,8 +411,8 @@ bool P006_002::onBowlTouchMoving(pl::Node*, KXTouchEvent* event) {
 void P006_002::pourInto(KXSprite* outline) {
     pl::Node* point =
         sceneLayout->getSubNode(KXUtils::stringAddInt("bowlpoint_", outline->getTag(), 1).c_str());
-    pl::Vec2 target =
-        point ? bowl->getParent()->convertToNodeSpace(worldOf(point)) : bowl->getPosition();
+    pl::Vec2 target = point ? bowl->getParent()->convertToNodeSpace(CookingSteps::worldOf(point))
+                            : bowl->getPosition();
     float pulling = SkeletonDuration::of(bowl, "aniPull");
     bool last = fillCount + 1 == OUTLINES;
     std::vector<pl::FiniteTimeAction*> steps;

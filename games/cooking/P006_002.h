@@ -23,7 +23,7 @@ public:
     static constexpr const char* LAYOUT_FILE = "game/json/p006_cookie002.json";
     static constexpr const char* MENU_CATEGORY = "p006_muju";
     static constexpr int OUTLINES = 6;
-    enum : int { TAG_SWITCH_VOICE = 61231, TAG_BLINK = 6200, TAG_BOWL_HOVER = 32139 };
+    enum : int { TAG_BLINK = 6200, TAG_BOWL_HOVER = 32139 };
     // Outline user tags.
     enum : int { EMPTY = 0, MOULDED = 1, POURED = 2 };
 
