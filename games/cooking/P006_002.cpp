@@ -20,6 +20,7 @@
 #include "games/GamesLog.h"
 #include "games/cooking/CookingSteps.h"
 #include "games/cooking/P006_003.h"
+#include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ProgressTimer.h"
@@ -34,6 +35,9 @@ PLoader p006_002Loader(GameNumber(15), P006_002::createSceneNode, P006_002::asyn
 KXRefList<KXSprite> P006_003::s_VecCookie;
 
 namespace {
+
+const bool cookiesReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "baked cookies",
+                                                [] { P006_003::s_VecCookie.clear(); });
 
 // Set once the finger has shown a mould going onto the pan; for the life of the process.
 bool s_mouldTipShown = false;

@@ -132,7 +132,12 @@ TEST_F(CookieShaping, SixMouldsSixPoursAndTheBakingLightTheSecondStar) {
                   KXUtils::replace(mould.c_str(), "muju", "cookie"))
             << "the cookie of the mould on outline " << i + 1;
     }
-    EXPECT_TRUE(runner->waitForLog("game 16")) << "on to decorating";
+    std::string first = P006_003::s_VecCookie.at(0)->getSpriteFileName();
+    ASSERT_TRUE(runner->waitForScene(16));
+    auto* decorating = shown<P006_003>();
+    ASSERT_NE(decorating, nullptr);
+    EXPECT_EQ(decorating->getSceneLayout()->getSubSprite("001")->getSpriteFileName(), first)
+        << "the baked cookies go on to decorating";
 }
 
 TEST_F(CookieShaping, AMouldDroppedOffThePanFliesBackIntoTheMenu) {
