@@ -1,0 +1,68 @@
+#pragma once
+
+#include "games/dressing/DressLayer.h"
+#include "host/runner/GameRunner.h"
+#include "platform/base/Value.h"
+#include "tests/support/LogExpectations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class KXScrollLayer;
+class KXSprite;
+class Model;
+
+// A dress-up scene played as a child plays it: the game started through the host's runner on
+// the asset pack, the scene entered through the loading scene, its mode icons, menu items,
+// guest icons and buttons tapped or dragged where they stand on screen, frames stepped. A
+// warning or error line the test did not declare fails it. Screenshots go to
+// <build>/dressing_screens/.
+class DressRun : public testing::Test {
+protected:
+    void TearDown() override;
+
+    // Starts the game and goes to the dress-up scene of that number (1 or 2); null (and a
+    // failure) when it does not show. Its entry transition is over on return.
+    DressLayer* enterScene(int number);
+    GameRunner& game() { return *runner; }
+    DressLayer* scene() const;
+
+    // Taps a mode icon once it has landed, and waits until dressing has begun (menu in).
+    void chooseMode(bool challenge);
+    // Opens a category of the menu (waiting for its items' first scroll demonstration).
+    void openCategory(const std::string& category);
+    // The item's icon in the open category, or null.
+    KXSprite* itemIcon(const std::string& itemCategory, int number) const;
+    // Scrolls the item column until the item shows, taps it and lets the tap's effects play.
+    void tapItem(const std::string& itemCategory, int number);
+    // Drags the item out of the menu to `to` (world) and lets go.
+    void dragItemTo(const std::string& itemCategory, int number, const pl::Vec2& to);
+    // Taps the node's centre.
+    void tapNode(pl::Node* node);
+    static pl::Vec2 centreOf(pl::Node* node);
+
+    // The judge of the challenge, once it stands at the judge's place; null before.
+    static Model* judgeOf(DressLayer* dress);
+    // Frames until the star dialog shows that many stars; false after 15 s.
+    bool waitForStarDialog(int stars);
+    // After the star dialog the game goes back to the main map, which gives the room its stars.
+    void expectReturnToMap(int room, int stars);
+
+    // Particle systems of that file in the running scene.
+    int particlesPlaying(const std::string& file) const;
+    bool screenshot(const std::string& name);
+    // The outfit file of the character, as a map (empty when there is none).
+    pl::ValueMap savedOutfit(const std::string& modelKey) const;
+
+    void expectLog(const std::string& part) { logExpectations.expect(part); }
+    void allowLog(const std::string& part) { logExpectations.allow(part); }
+
+private:
+    static pl::Rect shownPartOf(KXScrollLayer* column);
+    void scrollIntoView(pl::Node* node, KXScrollLayer* column);
+
+    std::unique_ptr<GameRunner> runner;
+    LogExpectations logExpectations;
+};
