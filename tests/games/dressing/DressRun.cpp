@@ -37,7 +37,7 @@ void eachNode(pl::Node* node, const std::function<void(pl::Node*)>& visit) {
 
 } // namespace
 
-DressLayer* DressRun::enterScene(int number) {
+DressLayer* DressRun::enterScene(int number, const std::function<void()>& beforeEntry) {
     RunnerOptions options;
     options.frameWidth = 682;
     options.frameHeight = 384;
@@ -51,8 +51,20 @@ DressLayer* DressRun::enterScene(int number) {
         // Until the hub scenes are part of the game the splash and the star dialog ask for them.
         allowLog("no scene is registered for game");
     }
+    if (beforeEntry) {
+        beforeEntry();
+    }
+    return enterAgain(number);
+}
+
+DressLayer* DressRun::enterAgain(int number) {
     Loading::gotoScene(GameNumber(number), nullptr);
-    if (!runner->waitForScene(number)) {
+    bool loading = false;
+    if (!runner->waitUntil(
+            "the dress-up scene " + std::to_string(number), [this, &loading, number] {
+                loading = loading || dynamic_cast<Loading*>(runningContent()) != nullptr;
+                return loading && scene() && runner->sceneNumber() == number;
+            })) {
         return nullptr;
     }
     // The entry transition ends and the scene's own entry begins.
@@ -213,6 +225,11 @@ bool DressRun::screenshot(const std::string& name) {
     std::string folder = std::string(GAME_BINARY_DIR) + "/dressing_screens";
     std::filesystem::create_directories(folder);
     return runner->screenshot(folder + "/" + name + ".png");
+}
+
+void DressRun::saveOutfit(const std::string& modelKey, const pl::ValueMap& outfit) const {
+    ASSERT_TRUE(pl::PropertyList::writeFile(pl::Value(outfit), runner->writableFolder() + "dress_" +
+                                                                   modelKey + ".plist"));
 }
 
 pl::ValueMap DressRun::savedOutfit(const std::string& modelKey) const {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,11 @@ protected:
     void TearDown() override;
 
     // Starts the game and goes to the dress-up scene of that number (1 or 2); null (and a
-    // failure) when it does not show. Its entry transition is over on return.
-    DressLayer* enterScene(int number);
+    // failure) when it does not show. Its entry transition is over on return. `beforeEntry`
+    // runs once the game has started, before the scene is asked for.
+    DressLayer* enterScene(int number, const std::function<void()>& beforeEntry = nullptr);
+    // The game goes to the scene of that number again, as a child coming back to the room.
+    DressLayer* enterAgain(int number);
     GameRunner& game() { return *runner; }
     DressLayer* scene() const;
 
@@ -55,6 +59,7 @@ protected:
     bool screenshot(const std::string& name);
     // The outfit file of the character, as a map (empty when there is none).
     pl::ValueMap savedOutfit(const std::string& modelKey) const;
+    void saveOutfit(const std::string& modelKey, const pl::ValueMap& outfit) const;
 
     void expectLog(const std::string& part) { logExpectations.expect(part); }
     void allowLog(const std::string& part) { logExpectations.allow(part); }

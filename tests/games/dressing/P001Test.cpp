@@ -2,10 +2,13 @@
 
 #include "core/components/Model.h"
 #include "core/components/ScrollDoubleLayer.h"
+#include "core/components/StarBar.h"
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/widgets/KXButton.h"
+#include "framework/widgets/OVSnapshotLayer.h"
+#include "platform/engine/FileUtils.h"
 #include "tests/games/dressing/DressRun.h"
 
 #include <string>
@@ -116,5 +119,151 @@ INSTANTIATE_TEST_SUITE_P(Themes, P001Challenge, testing::ValuesIn(THEME_OUTFITS)
                          [](const testing::TestParamInfo<ThemeOutfit>& info) {
                              return std::string(DressLayer::THEMES[info.param.theme]);
                          });
+
+class P001Run : public DressRun {};
+
+TEST_F(P001Run, FreeModeDressesByTapAndDropAndKeepsTheOutfit) {
+    DressLayer* dress = enterScene(1);
+    ASSERT_NE(dress, nullptr);
+    chooseMode(false);
+    EXPECT_FALSE(dress->isChallengeMode);
+    EXPECT_EQ(dress->hintIcon, nullptr) << "no theme to hint at";
+    EXPECT_EQ(dress->ideaBubble, nullptr);
+
+    openCategory("dress");
+    tapItem("common_dress", 1);
+    openCategory("shoes");
+    Model* posy = dress->dressModel;
+    dragItemTo("posy_shoes", 3, centreOf(posy));
+    EXPECT_EQ(posy->getCategorySelectedIndex("posy_shoes"), 3) << "dropped on the mascot";
+    EXPECT_EQ(itemIcon("posy_shoes", 3)->getUserRef(), nullptr) << "the dragged copy is gone";
+    dragItemTo("posy_shoes", 4, pl::Vec2(250, 400));
+    game().wait(0.3);
+    EXPECT_EQ(posy->getCategorySelectedIndex("posy_shoes"), 3)
+        << "a drop beside her dresses nothing";
+    EXPECT_EQ(itemIcon("posy_shoes", 4)->getUserRef(), nullptr) << "the copy flew back";
+    screenshot("p001_free_dressed");
+
+    pl::ValueMap saved = savedOutfit("posy");
+    EXPECT_EQ(saved["common_dress"].asInt(), 1);
+    EXPECT_EQ(saved["posy_shoes"].asInt(), 3);
+    EXPECT_EQ(saved.count("posy_dress"), 0u) << "the mascot's own dress came off";
+    EXPECT_TRUE(DataManager::isPosyDressChanged());
+    EXPECT_FALSE(dress->nextButton->isVisible()) << "free mode never ends by itself";
+
+    double quiet = game().seconds();
+    game().wait(15.5);
+    EXPECT_TRUE(game().heardSound("P001:003", quiet)) << "the idle prompt after 15 s";
+
+    dress = enterAgain(1);
+    ASSERT_NE(dress, nullptr);
+    chooseMode(false);
+    EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("common_dress"), 1);
+    EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("posy_shoes"), 3);
+    EXPECT_EQ(dress->scrollMenu->selections["dress"], std::vector<std::string>{"common_dress_001"})
+        << "the shared dress is marked";
+    EXPECT_TRUE(dress->scrollMenu->selections["shoes"].empty())
+        << "the mascot's own pieces are never marked";
+}
+
+// The main map dresses the mascot again when she comes back changed: taking a piece off and a
+// change made faster than its effects count too.
+TEST_F(P001Run, EveryChangeOfTheOutfitTellsTheMap) {
+    DressLayer* dress = enterScene(1);
+    ASSERT_NE(dress, nullptr);
+    chooseMode(false);
+    openCategory("socks");
+    tapItem("common_socks", 1);
+    ASSERT_TRUE(DataManager::isPosyDressChanged());
+
+    DataManager::setPosyDressIsChanged(false);
+    tapItem("common_socks", 1);
+    EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("common_socks"), 0) << "taken off";
+    EXPECT_TRUE(DataManager::isPosyDressChanged()) << "taking off is a change";
+
+    tapNode(itemIcon("common_socks", 2));
+    game().wait(0.4);
+    int sparkles = particlesPlaying("particles/head.plist");
+    ASSERT_GT(sparkles, 0);
+    DataManager::setPosyDressIsChanged(false);
+    tapNode(itemIcon("common_socks", 1));
+    game().wait(0.4);
+    EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("common_socks"), 1);
+    EXPECT_LE(particlesPlaying("particles/head.plist"), sparkles) << "the effects wait a second";
+    EXPECT_TRUE(DataManager::isPosyDressChanged());
+}
+
+TEST_F(P001Run, AShortPathFileLeavesOutOnlyTheSparklesAlongIt) {
+    DressLayer* dress = enterScene(1, [] {
+        pl::FileUtils::getInstance().addSearchPath(
+            std::string(GAME_FIXTURES_DIR) + "/dressing/one_path", true);
+    });
+    ASSERT_NE(dress, nullptr);
+    expectLog("fewer than two paths");
+    chooseMode(false);
+    openCategory("dress");
+    KXSprite* icon = itemIcon("common_dress", 1);
+    ASSERT_NE(icon, nullptr);
+    tapNode(icon);
+    game().wait(0.2);
+    EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("common_dress"), 1);
+    EXPECT_EQ(particlesPlaying("particles/change01.plist"), 0);
+    EXPECT_EQ(particlesPlaying("particles/reborn003.plist"), 1);
+    EXPECT_EQ(particlesPlaying("particles/change04.plist"), 1);
+}
+
+TEST_F(P001Run, ADressAlongTheFullPathFileSparklesTwice) {
+    DressLayer* dress = enterScene(1);
+    ASSERT_NE(dress, nullptr);
+    chooseMode(false);
+    openCategory("dress");
+    KXSprite* icon = itemIcon("common_dress", 1);
+    ASSERT_NE(icon, nullptr);
+    tapNode(icon);
+    game().wait(0.2);
+    EXPECT_EQ(particlesPlaying("particles/change01.plist"), 2);
+    EXPECT_EQ(particlesPlaying("particles/reborn003.plist"), 1);
+}
+
+// An outfit file from the device may name a piece the table lacks: it scores nothing.
+TEST_F(P001Run, APieceTheTableLacksScoresNothing) {
+    DressLayer* dress = enterScene(1, [this] {
+        saveOutfit("posy", {{"posy_hair", pl::Value(1)},
+                            {"posy_dress", pl::Value(99)},
+                            {"posy_socks", pl::Value(1)}});
+    });
+    ASSERT_NE(dress, nullptr);
+    expectLog("no item row for posy_dress 99");
+    allowLog("099");
+    dress->themeIndex = 0;
+    chooseMode(true);
+    openCategory("shoes");
+    tapItem("posy_shoes", 3);
+    tapNode(dress->nextButton);
+    ASSERT_TRUE(waitForStarDialog(2)) << "socks and shoes of the theme";
+    expectReturnToMap(1, 2);
+}
+
+TEST_F(P001Run, SnapshotLeavesOutTheMenuAndTheStarBar) {
+    DressLayer* dress = enterScene(1);
+    ASSERT_NE(dress, nullptr);
+    chooseMode(false);
+    tapNode(dress->cameraButton);
+    game().wait(1);
+    EXPECT_FALSE(dress->scrollMenu->isVisible());
+    EXPECT_FALSE(dress->starBar->isVisible());
+    screenshot("p001_snapshot");
+    tapNode(dress->snapshotLayer->getCloseButton());
+    game().wait(1);
+    EXPECT_TRUE(dress->scrollMenu->isVisible());
+    EXPECT_TRUE(dress->starBar->isVisible());
+}
+
+TEST(DressLayerGrades, ScoresGiveOneToThreeStars) {
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {7, 3}};
+    for (const auto& [score, stars] : cases) {
+        EXPECT_EQ(DressLayer::gradeOfScore(score), stars) << "score " << score;
+    }
+}
 
 } // namespace
