@@ -39,8 +39,7 @@ void eachNode(pl::Node* node, const std::function<void(pl::Node*)>& visit) {
 
 DressLayer* DressRun::enterScene(int number, const std::function<void()>& beforeEntry) {
     RunnerOptions options;
-    options.frameWidth = 682;
-    options.frameHeight = 384;
+    options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     if (!runner->start()) {

@@ -11,6 +11,7 @@
 #include "platform/engine/FileUtils.h"
 #include "tests/games/dressing/DressRun.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ const ThemeOutfit THEME_OUTFITS[] = {
       {"crown", "common_crown", 1},
       {"socks", "common_socks", 1}}},
 };
+
+void PrintTo(const ThemeOutfit& outfit, std::ostream* out) {
+    *out << DressLayer::THEMES[outfit.theme];
+}
 
 class P001Challenge : public DressRun, public testing::WithParamInterface<ThemeOutfit> {};
 
