@@ -7,6 +7,7 @@
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "platform/base/ProcessReset.h"
@@ -226,7 +227,7 @@ void SavePhotoLayer::initButtonsClickEvent() {
     onClick("show", [this] {
         Common::sound.play("Common:button");
         KXUtils::showMessageYesNo(
-            textRow("contest_alter").c_str(), CONTEST_ANSWER,
+            textRow("contest_alter").c_str(), KXJavaAnswer::CONTEST_CODE,
             [this](int code, const char* answer) { contestAlterClicked(code, answer); });
     });
     onClick("email", [] {
@@ -250,11 +251,11 @@ void SavePhotoLayer::initButtonsClickEvent() {
 }
 
 void SavePhotoLayer::contestAlterClicked(int code, const char* answer) {
-    if (code != CONTEST_ANSWER || !answer || answer[0] != 'Y') {
+    if (code != KXJavaAnswer::CONTEST_CODE || !answer || answer[0] != 'Y') {
         return;
     }
     std::string text = textRow("contest_email") + KXUtils::saveLastScreenShot(true, false);
-    KXUtils::callaction_void(PhotoSharing::EMAIL_ACTION, text.c_str());
+    KXUtils::callaction_void(KXJavaAction::SEND_EMAIL, text.c_str());
 }
 
 // --- The photo and its icon

@@ -23,7 +23,6 @@ public:
     static constexpr const char* LAYOUT_FILE = "game/json/savealbum.json";
     static constexpr const char* ALBUM_ICON = "game/01_common/ui/albumicon.png";
     static constexpr int LAYER_Z = 9001;
-    enum : int { CONTEST_ANSWER = 115 };
     // The small copy that flies into the album icon, in pixels.
     static constexpr int ICON_WIDTH = 216;
     static constexpr int ICON_HEIGHT = 162;

@@ -4,6 +4,7 @@
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
+#include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/OVModalDialog.h"
 #include "host/runner/GameRunner.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-const int MESSAGE_YES_NO = 3;
-const int SHARE_PHOTO = 8;
-const int EMAIL = 2;
-const int ADD_TO_ALBUM = 17;
 const pl::Color3B GREEN(0, 200, 0);
 const pl::Color3B BLUE(0, 0, 200);
 
@@ -169,29 +166,29 @@ TEST_F(SavePhotoScene, TheDeviceAlbumTakesThePhotoOnceInTwoSeconds) {
     runner->wait(0.5);
     tapCard("toipad");
     runner->wait(0.5);
-    EXPECT_EQ(callsWithCode(ADD_TO_ALBUM).size(), 1u);
+    EXPECT_EQ(callsWithCode(KXJavaAction::ADD_TO_ALBUM).size(), 1u);
     EXPECT_TRUE(runner->heardSound("Common:044"));
     runner->wait(1.2);
     tapCard("toipad");
     runner->wait(0.2);
-    EXPECT_EQ(callsWithCode(ADD_TO_ALBUM).size(), 2u);
+    EXPECT_EQ(callsWithCode(KXJavaAction::ADD_TO_ALBUM).size(), 2u);
 }
 
 TEST_F(SavePhotoScene, TheContestMailGoesOnlyOnYes) {
     tapCard("show");
     runner->wait(0.2);
-    std::vector<pl::JavaCall> boxes = callsWithCode(MESSAGE_YES_NO);
+    std::vector<pl::JavaCall> boxes = callsWithCode(KXJavaAction::MESSAGE_YES_NO);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, ConfigDataTemplate<TextConfig>::Tem("contest_alter")->text);
-    runner->javaSide().answer(SavePhotoLayer::CONTEST_ANSWER, "NO", MESSAGE_YES_NO);
+    runner->javaSide().answer(KXJavaAnswer::CONTEST_CODE, "NO", KXJavaAction::MESSAGE_YES_NO);
     runner->wait(0.3);
-    EXPECT_TRUE(callsWithCode(EMAIL).empty()) << "no means no mail";
+    EXPECT_TRUE(callsWithCode(KXJavaAction::SEND_EMAIL).empty()) << "no means no mail";
 
     tapCard("show");
     runner->wait(0.2);
-    runner->javaSide().answer(SavePhotoLayer::CONTEST_ANSWER, "YES", MESSAGE_YES_NO);
+    runner->javaSide().answer(KXJavaAnswer::CONTEST_CODE, "YES", KXJavaAction::MESSAGE_YES_NO);
     runner->wait(0.3);
-    std::vector<pl::JavaCall> mails = callsWithCode(EMAIL);
+    std::vector<pl::JavaCall> mails = callsWithCode(KXJavaAction::SEND_EMAIL);
     ASSERT_EQ(mails.size(), 1u);
     const std::string& text = ConfigDataTemplate<TextConfig>::Tem("contest_email")->text;
     EXPECT_EQ(mails[0].text.substr(0, text.size()), text);
@@ -201,14 +198,14 @@ TEST_F(SavePhotoScene, TheContestMailGoesOnlyOnYes) {
 TEST_F(SavePhotoScene, SharingAndMailCarryThePhoto) {
     tapCard("share");
     runner->wait(0.2);
-    std::vector<pl::JavaCall> shares = callsWithCode(SHARE_PHOTO);
+    std::vector<pl::JavaCall> shares = callsWithCode(KXJavaAction::SHARE_PHOTO);
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0].text.substr(0, shares[0].text.find('|')),
               Common::getAppSetting("SHARE_APP_ID"))
         << "the network's application id from the settings";
     tapCard("email");
     runner->wait(0.2);
-    std::vector<pl::JavaCall> mails = callsWithCode(EMAIL);
+    std::vector<pl::JavaCall> mails = callsWithCode(KXJavaAction::SEND_EMAIL);
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(KXUtils::endWith(mails[0].text, ".jpg"));
     EXPECT_NE(mails[0].text.find(Common::getAppSetting("THIS_APP_STORE_URL_LONG")),
