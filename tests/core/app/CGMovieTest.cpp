@@ -1,10 +1,12 @@
 #include "core/app/CGMovie.h"
 
 #include "core/flow/Loading.h"
+#include "framework/layout/KXLayerJsonPreload.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/UserDefault.h"
+#include "platform/render/TextureCache.h"
 #include "tests/core/flow/LoadingFixture.h"
 
 #include <filesystem>
@@ -64,6 +66,10 @@ TEST_F(CGMovieTest, WhateverThePlayerAnswersTheDressUpComesNext) {
         ASSERT_TRUE(runUntilLoadingRuns());
         EXPECT_EQ(runningLoading()->getNextNumber(), GameNumber(1));
         while (Loading::s_isLoading) {
+            // The dress-up's preloads and picture decodes run on worker threads in real time; the
+            // loading would give up on them after ten stepped seconds.
+            KXLayerJsonPreload::waitForWorkers();
+            pl::TextureCache::getInstance().waitForAsyncDecodes();
             step();
         }
         run(1);
