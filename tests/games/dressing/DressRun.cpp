@@ -4,9 +4,7 @@
 #include "core/components/ScrollDoubleLayer.h"
 #include "core/components/VScrollLayer.h"
 #include "core/flow/Loading.h"
-#include "core/flow/PLoader.h"
 #include "core/progress/DataManager.h"
-#include "core/progress/MainEvents.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
@@ -15,9 +13,11 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/PropertyList.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UserDefault.h"
 #include "platform/render/ParticleSystem.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -42,13 +42,13 @@ DressLayer* DressRun::enterScene(int number, const std::function<void()>& before
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    if (!runner->start()) {
+    if (!runner->start() || !runner->waitForScene(13, 5)) {
         return nullptr;
     }
-    runner->step();
-    if (!PLoader::getLoader(GameNumber(14))) {
-        // Until the hub scenes are part of the game the splash and the star dialog ask for them.
-        allowLog("no scene is registered for game");
+    // Today's gift had and every medal announced: the map lets the child tap a room at once.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
     }
     if (beforeEntry) {
         beforeEntry();
@@ -57,7 +57,19 @@ DressLayer* DressRun::enterScene(int number, const std::function<void()>& before
 }
 
 DressLayer* DressRun::enterAgain(int number) {
-    Loading::gotoScene(GameNumber(number), nullptr);
+    if (runner->sceneNumber() != 14) {
+        Loading::gotoScene(GameNumber(14), nullptr);
+        if (!runner->waitForScene(14, 10)) {
+            return nullptr;
+        }
+    }
+    // The map takes taps once its entry has run.
+    runner->wait(2);
+    char room[8];
+    std::snprintf(room, sizeof room, "p%03d", number);
+    if (!runner->tap(room)) {
+        return nullptr;
+    }
     bool loading = false;
     if (!runner->waitUntil(
             "the dress-up scene " + std::to_string(number), [this, &loading, number] {
@@ -200,16 +212,11 @@ bool DressRun::waitForStarDialog(int stars) {
 }
 
 void DressRun::expectReturnToMap(int room, int stars) {
-    if (!PLoader::getLoader(GameNumber(14))) {
-        // Until the main map is part of the game the star event waits in the mailbox.
-        EventAddStar event = MainEvents::getStarEvent();
-        EXPECT_EQ(int(event.game), room);
-        EXPECT_EQ(event.stars, stars);
-        return;
-    }
+    int before = DataManager::getTotalStars();
     ASSERT_TRUE(runner->waitForScene(14, 10)) << "back on the main map";
     EXPECT_TRUE(runner->waitUntil(
-        "the stars of the room", [stars] { return DataManager::getTotalStars() == stars; }, 10));
+        "the stars of room " + std::to_string(room),
+        [before, stars] { return DataManager::getTotalStars() == before + stars; }, 10));
 }
 
 int DressRun::particlesPlaying(const std::string& file) const {

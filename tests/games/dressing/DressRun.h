@@ -15,20 +15,27 @@ class KXScrollLayer;
 class KXSprite;
 class Model;
 
+// A piece of the menu: the menu category that lists it, its own category and number.
+struct Piece {
+    const char* menuCategory;
+    const char* category;
+    int number;
+};
+
 // A dress-up scene played as a child plays it: the game started through the host's runner on
-// the asset pack, the scene entered through the loading scene, its mode icons, menu items,
-// guest icons and buttons tapped or dragged where they stand on screen, frames stepped. A
-// warning or error line the test did not declare fails it. Screenshots go to
+// the asset pack, the scene entered from its room on the main map through the loading scene, its
+// mode icons, menu items, guest icons and buttons tapped or dragged where they stand on screen,
+// frames stepped. A warning or error line the test did not declare fails it. Screenshots go to
 // <build>/dressing_screens/.
 class DressRun : public testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts the game and goes to the dress-up scene of that number (1 or 2); null (and a
-    // failure) when it does not show. Its entry transition is over on return. `beforeEntry`
-    // runs once the game has started, before the scene is asked for.
+    // Starts the game and goes from the main map, by a tap on the room, to the dress-up scene of
+    // that number (1 or 2); null (and a failure) when it does not show. Its entry transition is
+    // over on return. `beforeEntry` runs once the game has started, before the map.
     DressLayer* enterScene(int number, const std::function<void()>& beforeEntry = nullptr);
-    // The game goes to the scene of that number again, as a child coming back to the room.
+    // Back to the main map (unless it shows) and into the room again, as a child comes back.
     DressLayer* enterAgain(int number);
     GameRunner& game() { return *runner; }
     DressLayer* scene() const;
