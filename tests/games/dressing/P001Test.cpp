@@ -17,13 +17,6 @@
 
 namespace {
 
-// A piece of the menu: the menu category that lists it, its own category and number.
-struct Piece {
-    const char* menuCategory;
-    const char* category;
-    int number;
-};
-
 // Four free pieces that each score for the theme.
 struct ThemeOutfit {
     int theme;

@@ -2,11 +2,14 @@
 
 #include "core/components/Model.h"
 #include "core/components/ScrollDoubleLayer.h"
+#include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/widgets/KXButton.h"
 #include "tests/games/dressing/DressRun.h"
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,91 @@ TEST_F(P002Run, TheChildSwitchesGuestsAndDressesOneForTheTheme) {
     screenshot("p002_stars");
     expectReturnToMap(2, 3);
 }
+
+// Free pieces a guest can wear for the theme, and the stars they earn: the guests' own pieces
+// score for three themes; for "black" only three shared pieces do, which is two stars.
+struct GuestTheme {
+    int theme;
+    const char* guest;
+    const char* voice;
+    std::vector<Piece> pieces;
+    int stars;
+};
+
+const GuestTheme GUEST_THEMES[] = {
+    {0,
+     "fguest_a",
+     "P002:001",
+     {{"dress", "guest_dress", 6},
+      {"crown", "guest_crown", 2},
+      {"socks", "guest_socks", 5},
+      {"shoes", "guest_shoes", 6}},
+     3},
+    {1,
+     "wren",
+     "P002:010",
+     {{"acc", "common_acc", 5}, {"mask", "common_mask", 2}, {"wings", "common_hat", 1}},
+     2},
+    {2,
+     "fguest_c",
+     "P002:003",
+     {{"dress", "guest_dress", 4},
+      {"shoes", "guest_shoes", 3},
+      {"socks", "guest_socks", 4},
+      {"crown", "guest_crown", 5}},
+     3},
+};
+
+void PrintTo(const GuestTheme& theme, std::ostream* out) {
+    *out << DressLayer::THEMES[theme.theme] << " " << theme.guest;
+}
+
+class P002Challenge : public P002Run, public testing::WithParamInterface<GuestTheme> {};
+
+TEST_P(P002Challenge, TheGuestsPiecesOfTheThemeEarnItsStars) {
+    const GuestTheme& theme = GetParam();
+    std::string name = std::string("p002_") + DressLayer::THEMES[theme.theme];
+    int turn = 0;
+    while (std::string(DressLayer::GUESTS[turn]) != theme.guest) {
+        ++turn;
+    }
+    // The entry steps the guest turn on by one.
+    P002* guests = dynamic_cast<P002*>(enterScene(2, [turn] {
+        DressLayer::s_guestTurn = (turn + DressLayer::GUEST_COUNT - 1) % DressLayer::GUEST_COUNT;
+    }));
+    ASSERT_NE(guests, nullptr);
+    ASSERT_EQ(guests->dressModel->modelKey, theme.guest);
+    guests->themeIndex = theme.theme;
+    double chosen = game().seconds();
+    chooseMode(true);
+    game().wait(0.6);
+    EXPECT_TRUE(game().heardSound(theme.voice, chosen)) << "the theme is said in her voice";
+    screenshot(name + "_theme");
+
+    for (const Piece& piece : theme.pieces) {
+        openCategory(piece.menuCategory);
+        tapItem(piece.category, piece.number);
+        EXPECT_EQ(savedOutfit(theme.guest)[piece.category].asInt(), piece.number)
+            << piece.category << " is saved in her own outfit file";
+    }
+    tapNode(guests->nextButton);
+    game().wait(1.8);
+    std::string sparkles = "particle00" + std::to_string(theme.stars);
+    EXPECT_TRUE(guests->getSceneLayout()->getSubNode(sparkles.c_str())->isVisible())
+        << "the sparkles of the grade";
+    Model* judge = judgeOf(guests);
+    ASSERT_NE(judge, nullptr);
+    EXPECT_NE(judge->modelKey, theme.guest);
+    ASSERT_TRUE(waitForStarDialog(theme.stars));
+    game().wait(1.5);
+    screenshot(name + "_stars");
+    expectReturnToMap(2, theme.stars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, P002Challenge, testing::ValuesIn(GUEST_THEMES),
+                         [](const testing::TestParamInfo<GuestTheme>& info) {
+                             return std::string(DressLayer::THEMES[info.param.theme]);
+                         });
 
 TEST_F(P002Run, GuestIconsSwitchAtMostTwiceASecond) {
     P002* guests = enterGuests();
