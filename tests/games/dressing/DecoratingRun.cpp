@@ -6,15 +6,18 @@
 #include "core/flow/Loading.h"
 #include "core/flow/PBase.h"
 #include "core/flow/PLoader.h"
+#include "core/progress/DataManager.h"
 #include "core/progress/MainEvents.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/KXScrollItem.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UserDefault.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -80,12 +83,33 @@ PBase* DecoratingRun::enterScene(int number, const std::function<void()>& before
     if (beforeEntry) {
         beforeEntry();
     }
-    Loading::gotoScene(GameNumber(number), nullptr);
-    if (!runner->waitForScene(number) || !scene()) {
+    if (!comeInFromTheMap(number) || !scene()) {
         return nullptr;
     }
     skipDialogue();
     return scene();
+}
+
+bool DecoratingRun::comeInFromTheMap(int number) {
+    if (!PLoader::getLoader(GameNumber(14))) {
+        // Until the main map is part of the game the loading scene is asked for the room.
+        Loading::gotoScene(GameNumber(number), nullptr);
+        return runner->waitForScene(number);
+    }
+    // Today's gift had and every medal announced: the map takes taps at once.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
+    }
+    pl::UserDefault::getInstance().flush();
+    Loading::gotoScene(GameNumber(14), nullptr);
+    if (!runner->waitForScene(14)) {
+        return false;
+    }
+    runner->wait(1.5);
+    char room[8];
+    std::snprintf(room, sizeof(room), "p%03d", number);
+    return runner->tap(room) && runner->waitForScene(number);
 }
 
 void DecoratingRun::skipDialogue() {

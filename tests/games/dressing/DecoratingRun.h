@@ -28,9 +28,9 @@ class DecoratingRun : public testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts (or starts again) the game and enters the scene of that number with its dialogue
-    // skipped; null (and a failure) when it does not show. `beforeEntry` runs once the game has
-    // started, before the scene is asked for.
+    // Starts (or starts again) the game and enters the scene of that number from its room on
+    // the main map, with its dialogue skipped; null (and a failure) when it does not show.
+    // `beforeEntry` runs once the game has started, before the scene is asked for.
     PBase* enterScene(int number, const std::function<void()>& beforeEntry = nullptr);
     GameRunner& game() { return *runner; }
     PBase* scene() const;
@@ -70,6 +70,8 @@ protected:
 private:
     void scrollIntoView(pl::Node* node, KXScrollLayer* column);
     void skipDialogue();
+    // The child taps the room on the main map, which goes through the loading scene.
+    bool comeInFromTheMap(int number);
 
     std::unique_ptr<GameRunner> runner;
     LogExpectations logExpectations;
