@@ -105,6 +105,7 @@ TEST_F(PhotoBooth, ThePosedPhotoIsFramedStampedSharedAndEndsWithThreeStars) {
     EXPECT_TRUE(booth->decoScroll->isVisible());
     EXPECT_EQ(booth->grayLayer->getOpacity(), 127);
     EXPECT_EQ(booth->getSceneLayout()->getSubNode("character")->getOpacity(), 0);
+    EXPECT_EQ(booth->posyModel->skeleton->getDisplayedOpacity(), 0) << "the characters vanish";
 
     openCategory(booth->decoScroll, "p011_frame");
     tapItem(booth->decoScroll, "p011_frame", 2);
