@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-const char* const STEP_NAMES = "wait, tap, drag, key, background, expect, screenshot";
+const char* const STEP_NAMES = "wait, tap, drag, key, background, expect, screenshot, include";
 
 std::vector<std::string> splitWords(const std::string& text) {
     std::istringstream in(text);
@@ -244,6 +245,24 @@ std::string ScriptTarget::text() const {
 }
 
 bool Script::parse(const std::string& text, const std::string& name) {
+    return parseAt(text, name, 0);
+}
+
+bool Script::load(const std::string& path) {
+    return loadAt(path, 0);
+}
+
+std::vector<ScriptStep> Script::ownSteps() const {
+    std::vector<ScriptStep> own;
+    for (const ScriptStep& step : parsed) {
+        if (step.file == scriptName) {
+            own.push_back(step);
+        }
+    }
+    return own;
+}
+
+bool Script::parseAt(const std::string& text, const std::string& name, int depth) {
     parsed.clear();
     problem.clear();
     scriptName = name;
@@ -255,6 +274,22 @@ bool Script::parse(const std::string& text, const std::string& name) {
         if (comment != std::string::npos) {
             line.erase(comment);
         }
+        std::vector<std::string> words = splitWords(line);
+        if (!words.empty() && words[0] == "include") {
+            if (words.size() != 2 || !isSafeName(words[1])) {
+                problem = name + ":" + std::to_string(number) +
+                          ": include takes one walk name of letters, digits, \"-\", \"_\" and "
+                          "inner dots";
+            } else if (depth >= DEEPEST_INCLUDE) {
+                problem = name + ":" + std::to_string(number) + ": includes nest deeper than " +
+                          std::to_string(DEEPEST_INCLUDE) + " walks; do they include each other?";
+            }
+            if (!problem.empty() || !include(words[1], depth)) {
+                parsed.clear();
+                return false;
+            }
+            continue;
+        }
         LineReader reader(line, number);
         if (reader.empty()) {
             continue;
@@ -265,12 +300,24 @@ bool Script::parse(const std::string& text, const std::string& name) {
             parsed.clear();
             return false;
         }
+        step.file = name;
         parsed.push_back(step);
     }
     return true;
 }
 
-bool Script::load(const std::string& path) {
+bool Script::include(const std::string& file, int depth) {
+    std::filesystem::path folder = std::filesystem::path(scriptName).parent_path();
+    Script included;
+    if (!included.loadAt((folder / file).string(), depth + 1)) {
+        problem = included.error();
+        return false;
+    }
+    parsed.insert(parsed.end(), included.parsed.begin(), included.parsed.end());
+    return true;
+}
+
+bool Script::loadAt(const std::string& path, int depth) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         parsed.clear();
@@ -280,5 +327,5 @@ bool Script::load(const std::string& path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parse(text.str(), path);
+    return parseAt(text.str(), path, depth);
 }

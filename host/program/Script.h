@@ -31,6 +31,8 @@ struct ScriptStep {
     std::string text;
     // The line as written, without the comment.
     std::string source;
+    // The script the line is in: the included one for a step that came through an include.
+    std::string file;
 };
 
 // A walk script: a small text format of our own, one step a line; "#" starts a comment, blank
@@ -46,25 +48,36 @@ struct ScriptStep {
 //     expect node PATH [within SECONDS]
 //     expect log TEXT                   a log line containing TEXT (the rest of the line)
 //     screenshot NAME                   NAME.png in the output folder
+//     include NAME                      the steps of the walk NAME, next to this one, in place
 //
 // Times are at most 300 s (a day for background); a screenshot's name is letters, digits, "-",
-// "_" and inner dots, so it stays inside the output folder.
+// "_" and inner dots, so it stays inside the output folder; an included walk's name follows the
+// same rule, so it stays in the including walk's folder.
 class Script {
 public:
     static constexpr double DEFAULT_EXPECT_SECONDS = 10;
     static constexpr double DEFAULT_DRAG_SECONDS = 0.5;
     static constexpr double LONGEST_WAIT = 300;
     static constexpr double LONGEST_BACKGROUND = 86400;
+    // Includes inside includes: deeper is taken for a cycle.
+    static constexpr int DEEPEST_INCLUDE = 8;
 
     // False at the first line that does not parse, with `error()` naming it ("walk.txt:3: ...").
     bool parse(const std::string& text, const std::string& name);
     bool load(const std::string& path);
+    // The steps written in this script itself, without those of its includes.
+    std::vector<ScriptStep> ownSteps() const;
 
     const std::vector<ScriptStep>& steps() const { return parsed; }
     const std::string& error() const { return problem; }
     const std::string& name() const { return scriptName; }
 
 private:
+    bool parseAt(const std::string& text, const std::string& name, int depth);
+    bool loadAt(const std::string& path, int depth);
+    // The steps of the walk `file` next to this one, at the end of the steps so far.
+    bool include(const std::string& file, int depth);
+
     std::vector<ScriptStep> parsed;
     std::string problem;
     std::string scriptName;

@@ -19,11 +19,15 @@ ScriptPlayer::ScriptPlayer(GameRunner& runner, std::string outputFolder)
     : runner(runner), outputFolder(std::move(outputFolder)) {}
 
 bool ScriptPlayer::play(const Script& script) {
+    return play(script.steps());
+}
+
+bool ScriptPlayer::play(const std::vector<ScriptStep>& steps) {
     problem.clear();
-    for (const ScriptStep& step : script.steps()) {
+    for (const ScriptStep& step : steps) {
         if (!playStep(step)) {
-            problem = script.name() + ":" + std::to_string(step.line) + ": " +
-                      trimmed(step.source) + ": " + runner.failure();
+            problem = step.file + ":" + std::to_string(step.line) + ": " + trimmed(step.source) +
+                      ": " + runner.failure();
             return false;
         }
     }

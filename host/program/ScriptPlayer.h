@@ -3,6 +3,7 @@
 #include "host/program/Script.h"
 
 #include <string>
+#include <vector>
 
 class GameRunner;
 
@@ -15,6 +16,8 @@ public:
     // True when every step passed; otherwise `failure()` gives the step's place and the reason:
     // "walk.txt:7: expect scene 14: waited 10 s for scene 14 in vain; ...".
     bool play(const Script& script);
+    // Some of a script's steps, as `Script::ownSteps` gives them.
+    bool play(const std::vector<ScriptStep>& steps);
     const std::string& failure() const { return problem; }
 
 private:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -76,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Script, ScriptBadLine,
     testing::Values(
         BadLine{"jump 3", "unknown step \"jump\"; the steps are wait, tap, drag, key, background, "
-                          "expect, screenshot"},
+                          "expect, screenshot, include"},
         BadLine{"wait", "wait takes a number of seconds"},
         BadLine{"wait soon", "\"soon\" is not a number of seconds"},
         BadLine{"wait -1", "\"-1\" is not a number of seconds"},
@@ -101,10 +105,82 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"screenshot .hidden",
                 "screenshot takes one name of letters, digits, \"-\", \"_\" and inner dots"},
         BadLine{"screenshot two names",
-                "screenshot takes one name of letters, digits, \"-\", \"_\" and inner dots"}));
+                "screenshot takes one name of letters, digits, \"-\", \"_\" and inner dots"},
+        BadLine{"include ../start.walk",
+                "include takes one walk name of letters, digits, \"-\", \"_\" and inner dots"}));
 
 TEST(Script, AMissingFileIsNamed) {
     Script script;
     EXPECT_FALSE(script.load("/nonexistent/walk.txt"));
     EXPECT_EQ(script.error(), "/nonexistent/walk.txt: the script cannot be read");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Walks written into a fresh folder, removed at the end.
+class IncludedWalks : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("included-walks-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(IncludedWalks, AnIncludedWalksStepsComeInPlaceAndKeepTheirFile) {
+    std::string road = write("road.walk", "expect scene 13\n\ntap play\n");
+    std::string room = write("room.walk", "wait 1\ninclude road.walk\ntap p006\n");
+    Script script;
+    ASSERT_TRUE(script.load(room)) << script.error();
+    const auto& steps = script.steps();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].kind, Kind::Wait);
+    EXPECT_EQ(steps[1].kind, Kind::ExpectScene);
+    EXPECT_EQ(steps[1].file, road);
+    EXPECT_EQ(steps[2].from.node, "play");
+    EXPECT_EQ(steps[2].line, 3);
+    EXPECT_EQ(steps[3].from.node, "p006");
+    EXPECT_EQ(steps[3].file, room);
+    std::vector<ScriptStep> own = script.ownSteps();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].kind, Kind::Wait);
+    EXPECT_EQ(own[1].from.node, "p006");
+}
+
+TEST_F(IncludedWalks, AFaultInAnIncludedWalkIsNamedWithItsFileAndLine) {
+    std::string road = write("road.walk", "wait 1\njump\n");
+    std::string room = write("room.walk", "include road.walk\n");
+    Script script;
+    EXPECT_FALSE(script.load(room));
+    EXPECT_EQ(script.error(), road + ":2: unknown step \"jump\"; the steps are wait, tap, drag, "
+                                     "key, background, expect, screenshot, include");
+    EXPECT_TRUE(script.steps().empty());
+}
+
+TEST_F(IncludedWalks, WalksIncludingEachOtherAreRefused) {
+    std::string first = write("a.walk", "include b.walk\n");
+    write("b.walk", "wait 1\ninclude a.walk\n");
+    Script script;
+    EXPECT_FALSE(script.load(first));
+    EXPECT_NE(script.error().find("includes nest deeper than 8 walks"), std::string::npos)
+        << script.error();
+}
+
+TEST_F(IncludedWalks, AMissingIncludedWalkIsNamed) {
+    std::string room = write("room.walk", "include nowhere.walk\n");
+    Script script;
+    EXPECT_FALSE(script.load(room));
+    EXPECT_EQ(script.error(), (folder / "nowhere.walk").string() + ": the script cannot be read");
 }
