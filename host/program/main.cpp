@@ -1,5 +1,6 @@
 // The program `game`: the game on Linux, headless on a walk script or in a window.
 
+#include "host/program/RandomPlay.h"
 #include "host/program/Script.h"
 #include "host/program/ScriptPlayer.h"
 #include "host/program/WindowLoop.h"
@@ -14,11 +15,16 @@
 namespace {
 
 const char* const USAGE =
-    "usage: game [--headless | --window] [--script FILE] [--out DIR] [--size WxH] [--assets DIR]\n"
+    "usage: game [--headless | --window] [--script FILE | --random SECONDS [--seed N]] [--out "
+    "DIR]\n"
+    "            [--size WxH] [--assets DIR]\n"
     "  --headless      play a walk script without a window (the default without a display)\n"
     "  --window        play in a window (the default with a display); with --script, play the\n"
     "                  script in the window and end\n"
     "  --script FILE   the walk script; headless the start-up walk by default\n"
+    "  --random SECONDS  taps, drags, pinches, back keys and trips to the background at random\n"
+    "                  for that many seconds of game time, then the memory of each scene's visits\n"
+    "  --seed N        the random play's seed (default 1): the same seed plays the same game\n"
     "  --out DIR       where the screenshots and log.txt go (default build/run)\n"
     "  --size WxH      the window's size in pixels (default 1363x768)\n"
     "  --assets DIR    the generated asset pack (default: the build's)\n";
@@ -33,6 +39,9 @@ struct ProgramOptions {
     int width = 1363;
     int height = 768;
     std::string assets;
+    // Random play instead of a script, for that long; 0 for none.
+    double randomSeconds = 0;
+    unsigned seed = 1;
 };
 
 bool hasDisplay() {
@@ -70,6 +79,21 @@ bool parseArguments(int argc, char** argv, ProgramOptions& options) {
             options.out = argv[++i];
         } else if (argument == "--assets" && hasValue) {
             options.assets = argv[++i];
+        } else if (argument == "--random" && hasValue) {
+            char* end = nullptr;
+            options.randomSeconds = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(options.randomSeconds > 0 && options.randomSeconds <= 86400)) {
+                std::fprintf(stderr, "game: --random takes a number of seconds up to 86400\n");
+                return false;
+            }
+        } else if (argument == "--seed" && hasValue) {
+            char* end = nullptr;
+            unsigned long seed = std::strtoul(argv[++i], &end, 10);
+            if (*end != '\0' || argv[i][0] == '-' || seed > 0xffffffffUL) {
+                std::fprintf(stderr, "game: --seed takes a whole number from 0 to 4294967295\n");
+                return false;
+            }
+            options.seed = unsigned(seed);
         } else if (argument == "--size" && hasValue) {
             if (!readSize(argv[++i], options.width, options.height)) {
                 std::fprintf(stderr, "game: --size takes WIDTHxHEIGHT, as 1363x768\n");
@@ -80,7 +104,11 @@ bool parseArguments(int argc, char** argv, ProgramOptions& options) {
             return false;
         }
     }
-    if (!options.window && options.script.empty()) {
+    if (options.randomSeconds > 0 && !options.script.empty()) {
+        std::fprintf(stderr, "game: --random and --script do not go together\n");
+        return false;
+    }
+    if (!options.window && options.script.empty() && options.randomSeconds == 0) {
         options.script = GAME_START_WALK;
     }
     return true;
@@ -110,6 +138,8 @@ int run(const ProgramOptions& options) {
     runnerOptions.window = options.window;
     runnerOptions.frameWidth = options.width;
     runnerOptions.frameHeight = options.height;
+    // Random play looks at no picture: headless, its frames need not be drawn.
+    runnerOptions.drawFrames = options.window || options.randomSeconds == 0;
     if (!options.assets.empty()) {
         runnerOptions.assetRoot = options.assets;
     }
@@ -129,7 +159,13 @@ int run(const ProgramOptions& options) {
 
     bool passed = true;
     std::string failure;
-    if (!options.script.empty()) {
+    if (options.randomSeconds > 0) {
+        RandomPlay randomPlay(runner, options.seed);
+        passed = randomPlay.play(options.randomSeconds);
+        failure = randomPlay.failure();
+        std::printf("game: random play, seed %u: %i actions in %g s\n%s", options.seed,
+                    randomPlay.actions(), options.randomSeconds, randomPlay.report().c_str());
+    } else if (!options.script.empty()) {
         ScriptPlayer player(runner, options.out);
         passed = player.play(script);
         failure = player.failure();

@@ -35,6 +35,13 @@ walk-twice)
         cmp -s "$file" "$work/second/$(basename "$file")" || fail "$(basename "$file") differs"
     done
     ;;
+random)
+    play --headless --random 300 --seed 7 --out "$work/first"
+    [ "$code" -eq 0 ] || fail "the random play failed ($code): $(tail -n 3 "$work/err")"
+    grep -q "^game: random play, seed 7: [0-9]* actions" "$work/out" || fail "no account: $(cat "$work/out")"
+    play --headless --random 300 --seed 7 --out "$work/second"
+    cmp -s "$work/first/log.txt" "$work/second/log.txt" || fail "the same seed played another game"
+    ;;
 bad-line)
     printf 'wait 1\ntap\n' >"$work/bad.walk"
     play --headless --script "$work/bad.walk" --out "$work/out-folder"
