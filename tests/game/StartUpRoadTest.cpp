@@ -53,6 +53,7 @@ protected:
         game.reset();
         RunnerOptions options;
         options.folder = folder.string();
+        options.drawFrames = false;
         game = std::make_unique<GameRunner>(options);
         game->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         return *game;

@@ -86,6 +86,7 @@ pl::InProcessJavaSide& BaseSceneRun::java() {
     if (!runner) {
         RunnerOptions options;
         options.sceneNumber = &shownNumber;
+        options.drawFrames = false;
         runner = std::make_unique<GameRunner>(options);
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     }

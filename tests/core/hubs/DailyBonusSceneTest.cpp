@@ -332,6 +332,7 @@ protected:
         RunnerOptions options;
         options.folder = folder.string();
         options.clockStart = clock;
+        options.drawFrames = false;
         return startStage([this](pl::Scene* scene) { buildMap(scene); }, options);
     }
 

@@ -66,7 +66,9 @@ protected:
     }
 
     bool openRoom(const std::function<void()>& progress) {
-        runner = std::make_unique<GameRunner>();
+        RunnerOptions options;
+        options.drawFrames = false;
+        runner = std::make_unique<GameRunner>(options);
         runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         if (!runner->start()) {
             return false;

@@ -64,6 +64,8 @@ bool StartUpRun::startToWelcome(const std::string& folder) {
     if (!runner || !folder.empty()) {
         RunnerOptions options;
         options.folder = folder;
+        // The intro and the map run for minutes of game time; screenshots still draw.
+        options.drawFrames = false;
         runner = std::make_unique<GameRunner>(options);
     }
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
