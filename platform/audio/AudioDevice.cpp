@@ -21,32 +21,17 @@ int mixerVolume(float volume) {
     return int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
-// Sets SDL_AUDIODRIVER for the span of one initialisation and puts the old value back.
-class DriverOverride {
-public:
-    explicit DriverOverride(const char* name) {
-        const char* old = std::getenv("SDL_AUDIODRIVER");
-        hadOld = old != nullptr;
-        oldValue = old ? old : "";
-        ::setenv("SDL_AUDIODRIVER", name, 1);
-    }
-    ~DriverOverride() {
-        if (hadOld) {
-            ::setenv("SDL_AUDIODRIVER", oldValue.c_str(), 1);
-        } else {
-            ::unsetenv("SDL_AUDIODRIVER");
-        }
-    }
-
-private:
-    bool hadOld = false;
-    std::string oldValue;
-};
+// Chooses SDL's dummy output for the rest of the process. SDL's audio thread reads the
+// environment while it runs, so the old value is not put back once the device is open: rewriting
+// the environment under that thread can crash it (the real driver failed anyway).
+void chooseDummyDriver() {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
 } // namespace
 
 AudioDevice::AudioDevice() {
     if (!openWithCurrentDriver()) {
-        DriverOverride dummy("dummy");
+        chooseDummyDriver();
         openWithCurrentDriver();
     }
     if (open) {
