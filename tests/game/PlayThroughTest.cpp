@@ -106,7 +106,10 @@ std::map<std::string, std::string> savedProgress() {
 class PlayThrough : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(GAME_BINARY_DIR) / "play_through_store";
+        // A store of this test's own: CTest runs the tests of this file side by side.
+        folder = fs::path(GAME_BINARY_DIR) /
+                 ("play_through_store_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         screens = fs::path(GAME_BINARY_DIR) / "play_through";
         fs::remove_all(folder);
         fs::create_directories(folder);
