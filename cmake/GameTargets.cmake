@@ -36,8 +36,9 @@ function(game_tests name folder)
         GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         GAME_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         GAME_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # Each test is labelled with its program, so that a pass can run some programs only.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}")
+        PROPERTIES ENVIRONMENT "${GAME_TEST_ENVIRONMENT}" LABELS ${name})
 endfunction()
 
 # game_keep_every_object(target [LIBRARIES ...]): the program or shared library `target` links
