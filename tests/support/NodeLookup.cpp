@@ -1,5 +1,8 @@
 #include "tests/support/NodeLookup.h"
 
+#include "platform/engine/Director.h"
+#include "platform/engine/Scene.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -32,6 +35,36 @@ std::string kindOf(const pl::Node& node) {
 
 void fail(const std::string& message) {
     throw NodeLookupFailure(message);
+}
+
+pl::Node* runningContent() {
+    pl::Scene* scene = pl::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+}
+
+void eachNode(pl::Node* root, const std::function<void(pl::Node*)>& visit) {
+    if (!root) {
+        return;
+    }
+    visit(root);
+    for (pl::Node* child : root->getChildren()) {
+        eachNode(child, visit);
+    }
+}
+
+pl::Node* findFirst(pl::Node* root, const std::function<bool(pl::Node*)>& wanted) {
+    if (!root) {
+        return nullptr;
+    }
+    if (wanted(root)) {
+        return root;
+    }
+    for (pl::Node* child : root->getChildren()) {
+        if (pl::Node* found = findFirst(child, wanted)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace node_lookup

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Node.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -27,6 +28,19 @@ pl::Node* findNamed(pl::Node* root, const std::string& name);
 std::string kindOf(const pl::Node& node);
 std::string kindOf(const std::type_info& type);
 [[noreturn]] void fail(const std::string& message);
+
+// The running scene's first child (the scene base or layer the game shows), or null.
+pl::Node* runningContent();
+// Calls `visit` on `root` and every node under it, depth first in child order; nothing without
+// a root.
+void eachNode(pl::Node* root, const std::function<void(pl::Node*)>& visit);
+// The first node under `root` (root included), depth first in child order, that is `wanted`;
+// null when there is none or no root.
+pl::Node* findFirst(pl::Node* root, const std::function<bool(pl::Node*)>& wanted);
+template <class T> T* findFirstOf(pl::Node* root) {
+    return static_cast<T*>(
+        findFirst(root, [](pl::Node* node) { return dynamic_cast<T*>(node) != nullptr; }));
+}
 } // namespace node_lookup
 
 template <class T = pl::Node> T* nodeAs(pl::Node* node, const std::string& name) {

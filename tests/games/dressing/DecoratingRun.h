@@ -1,30 +1,19 @@
 #pragma once
 
-#include "host/runner/GameRunner.h"
-#include "tests/support/LogExpectations.h"
+#include "tests/games/dressing/DressingRun.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
-class KXScrollLayer;
-class KXSprite;
 class PBase;
-class ScrollBaseLayer;
-class ScrollDoubleLayer;
-namespace pl {
-class Node;
-}
 
 // The room decoration and the photo booth played as a child plays them: the game started
 // through the host's runner on the asset pack (in a folder of the test's own, so a second start
-// is a relaunch on the same device), the scene entered through the loading scene, its dialogue
-// skipped, menu categories and items tapped or dragged out where they stand, frames stepped. A
-// warning or error line the test did not declare fails it. Screenshots go to
-// <build>/dressing_screens/.
-class DecoratingRun : public testing::Test {
+// is a relaunch on the same device), the scene entered from its room on the main map through the
+// loading scene, its dialogue skipped, menu categories and items tapped or dragged out where they
+// stand, frames stepped.
+class DecoratingRun : public DressingRun {
 protected:
     void TearDown() override;
 
@@ -32,23 +21,16 @@ protected:
     // the main map, with its dialogue skipped; null (and a failure) when it does not show.
     // `beforeEntry` runs once the game has started, before the scene is asked for.
     PBase* enterScene(int number, const std::function<void()>& beforeEntry = nullptr);
-    GameRunner& game() { return *runner; }
     PBase* scene() const;
     // The writable folder of the device, the same for every start of the test.
     std::string writableFolder() const { return runner->writableFolder(); }
 
-    // Opens a category of the two-column menu (and waits for its items).
-    void openCategory(ScrollDoubleLayer* menu, const std::string& category);
-    // The item's icon in the menu's open category, or null.
-    static KXSprite* itemIcon(ScrollBaseLayer* menu, const std::string& category, int number);
     // Brings the item into view, taps it and lets the tap's effects play.
     void tapItem(ScrollBaseLayer* menu, const std::string& category, int number);
     static bool isItemSelected(ScrollBaseLayer* menu, const std::string& category, int number);
     // Drags the item out of the menu to `to` (world) and lets go.
     void dragItemTo(ScrollBaseLayer* menu, const std::string& category, int number,
                     const pl::Vec2& to);
-    void tapNode(pl::Node* node);
-    static pl::Vec2 centreOf(pl::Node* node);
 
     // The Java calls with that action code so far.
     std::vector<pl::JavaCall> callsWithCode(int code) const;
@@ -58,22 +40,13 @@ protected:
 
     // Frames until the star dialog shows; the stars it gives, or -1 when it does not show.
     int waitForStarDialog(double limit = 15);
-    // Frames until the scene has asked for the main map (and the map shows, once it exists).
+    // Frames until the main map shows.
     bool waitForMainMap(double limit = 15);
-    // Particle systems of that file in the running scene.
-    int particlesPlaying(const std::string& file) const;
-    bool screenshot(const std::string& name);
-
-    void expectLog(const std::string& part) { logExpectations.expect(part); }
-    void allowLog(const std::string& part) { logExpectations.allow(part); }
 
 private:
-    void scrollIntoView(pl::Node* node, KXScrollLayer* column);
     void skipDialogue();
     // The child taps the room on the main map, which goes through the loading scene.
     bool comeInFromTheMap(int number);
 
-    std::unique_ptr<GameRunner> runner;
-    LogExpectations logExpectations;
     std::string folder;
 };

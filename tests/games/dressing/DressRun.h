@@ -1,17 +1,12 @@
 #pragma once
 
 #include "games/dressing/DressLayer.h"
-#include "host/runner/GameRunner.h"
 #include "platform/base/Value.h"
-#include "tests/support/LogExpectations.h"
-
-#include <gtest/gtest.h>
+#include "tests/games/dressing/DressingRun.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
-class KXScrollLayer;
 class KXSprite;
 class Model;
 
@@ -25,19 +20,15 @@ struct Piece {
 // A dress-up scene played as a child plays it: the game started through the host's runner on
 // the asset pack, the scene entered from its room on the main map through the loading scene, its
 // mode icons, menu items, guest icons and buttons tapped or dragged where they stand on screen,
-// frames stepped. A warning or error line the test did not declare fails it. Screenshots go to
-// <build>/dressing_screens/.
-class DressRun : public testing::Test {
+// frames stepped.
+class DressRun : public DressingRun {
 protected:
-    void TearDown() override;
-
     // Starts the game and goes from the main map, by a tap on the room, to the dress-up scene of
     // that number (1 or 2); null (and a failure) when it does not show. Its entry transition is
     // over on return. `beforeEntry` runs once the game has started, before the map.
     DressLayer* enterScene(int number, const std::function<void()>& beforeEntry = nullptr);
     // Back to the main map (unless it shows) and into the room again, as a child comes back.
     DressLayer* enterAgain(int number);
-    GameRunner& game() { return *runner; }
     DressLayer* scene() const;
 
     // Taps a mode icon once it has landed, and waits until dressing has begun (menu in).
@@ -50,9 +41,6 @@ protected:
     void tapItem(const std::string& itemCategory, int number);
     // Drags the item out of the menu to `to` (world) and lets go.
     void dragItemTo(const std::string& itemCategory, int number, const pl::Vec2& to);
-    // Taps the node's centre.
-    void tapNode(pl::Node* node);
-    static pl::Vec2 centreOf(pl::Node* node);
 
     // The judge of the challenge, once it stands at the judge's place; null before.
     static Model* judgeOf(DressLayer* dress);
@@ -61,20 +49,7 @@ protected:
     // After the star dialog the game goes back to the main map, which gives the room its stars.
     void expectReturnToMap(int room, int stars);
 
-    // Particle systems of that file in the running scene.
-    int particlesPlaying(const std::string& file) const;
-    bool screenshot(const std::string& name);
     // The outfit file of the character, as a map (empty when there is none).
     pl::ValueMap savedOutfit(const std::string& modelKey) const;
     void saveOutfit(const std::string& modelKey, const pl::ValueMap& outfit) const;
-
-    void expectLog(const std::string& part) { logExpectations.expect(part); }
-    void allowLog(const std::string& part) { logExpectations.allow(part); }
-
-private:
-    static pl::Rect shownPartOf(KXScrollLayer* column);
-    void scrollIntoView(pl::Node* node, KXScrollLayer* column);
-
-    std::unique_ptr<GameRunner> runner;
-    LogExpectations logExpectations;
 };

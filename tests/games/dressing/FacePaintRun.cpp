@@ -4,46 +4,21 @@
 #include "core/components/NpcTalking.h"
 #include "core/components/ScrollDoubleLayer.h"
 #include "core/flow/Loading.h"
-#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/paint/KXCanvas.h"
 #include "framework/widgets/KXButton.h"
 #include "games/dressing/P003.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/UserDefault.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderTexture.h"
+#include "tests/support/NodeLookup.h"
 
-#include <filesystem>
-#include <functional>
 #include <set>
 
 namespace {
 
-pl::Node* runningContent() {
-    pl::Scene* running = pl::Director::getInstance().getRunningScene();
-    return running && !running->getChildren().empty() ? running->getChildren().front() : nullptr;
-}
-
-pl::Node* findNode(pl::Node* node, const std::function<bool(pl::Node*)>& wanted) {
-    if (!node) {
-        return nullptr;
-    }
-    if (wanted(node)) {
-        return node;
-    }
-    for (pl::Node* child : node->getChildren()) {
-        if (pl::Node* found = findNode(child, wanted)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 KXSprite* iconIn(pl::Node* root, const std::string& category, int number) {
-    return dynamic_cast<KXSprite*>(findNode(root, [&](pl::Node* node) {
+    return dynamic_cast<KXSprite*>(node_lookup::findFirst(root, [&](pl::Node* node) {
         auto* icon = dynamic_cast<KXSprite*>(node);
         return icon && icon->isVisible() && icon->getUserString() == category &&
                (number < 0 || int(icon->getUserTag()) == number);
@@ -57,31 +32,17 @@ bool shownAndEnabled(pl::Node* node) {
 
 } // namespace
 
-void FacePaintRun::TearDown() {
-    if (runner) {
-        logExpectations.verify(runner->log());
-    }
-    runner.reset();
-}
-
 P003* FacePaintRun::scene() const {
-    return dynamic_cast<P003*>(runningContent());
+    return dynamic_cast<P003*>(node_lookup::runningContent());
 }
 
 P003* FacePaintRun::startFacePaint() {
-    RunnerOptions options;
-    options.drawFrames = false;
-    runner = std::make_unique<GameRunner>(options);
-    runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    newRunner();
     if (!runner->start()) {
         return nullptr;
     }
     runner->step();
-    // A quiet map, as after a first day's play: today's gift had and every medal announced.
-    DataManager::setCurrentGiftDate();
-    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
-        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
-    }
+    quietenTheMap();
     Loading::gotoScene(GameNumber(14), nullptr);
     if (!runner->waitForScene(14)) {
         return nullptr;
@@ -92,8 +53,7 @@ P003* FacePaintRun::startFacePaint() {
     }
     NpcTalking* dialogue = nullptr;
     if (!runner->waitUntil("the opening dialogue", [this, &dialogue] {
-            dialogue = dynamic_cast<NpcTalking*>(
-                findNode(scene(), [](pl::Node* node) { return dynamic_cast<NpcTalking*>(node); }));
+            dialogue = node_lookup::findFirstOf<NpcTalking>(scene());
             return dialogue && shownAndEnabled(dialogue->skipButton);
         })) {
         return nullptr;
@@ -107,11 +67,6 @@ P003* FacePaintRun::startFacePaint() {
     }
     runner->wait(1.0);
     return scene();
-}
-
-void FacePaintRun::tapNode(pl::Node* node) {
-    const pl::Size size = node->getContentSize();
-    runner->tap(node->convertToWorldSpace({size.width / 2, size.height / 2}));
 }
 
 bool FacePaintRun::waitForTouchIn(int sceneType) {
@@ -147,13 +102,12 @@ std::vector<KXSprite*> FacePaintRun::shownItems() const {
     std::vector<KXSprite*> icons;
     std::set<int> numbers;
     // An item's frame comes before its icon; both carry the category and the number.
-    findNode(menu->itemsBackground, [&](pl::Node* node) {
+    node_lookup::eachNode(menu->itemsBackground, [&](pl::Node* node) {
         auto* frame = dynamic_cast<KXSprite*>(node);
         if (frame && frame->getUserString() == menu->currentCategory && frame->getUserTag() >= 1 &&
             menu->isIconVisible(frame) && numbers.insert(int(frame->getUserTag())).second) {
             icons.push_back(frame);
         }
-        return false;
     });
     return icons;
 }
@@ -217,10 +171,4 @@ double FacePaintRun::inkShare(pl::RenderTexture* render) {
     const double share = double(inked) / double(image->getWidth() * image->getHeight());
     image->release();
     return share;
-}
-
-bool FacePaintRun::screenshot(const std::string& name) {
-    const std::string folder = std::string(GAME_BINARY_DIR) + "/dressing_screens";
-    std::filesystem::create_directories(folder);
-    return runner->screenshot(folder + "/" + name + ".png");
 }

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "host/runner/GameRunner.h"
-#include "tests/support/LogExpectations.h"
+#include "tests/games/dressing/DressingRun.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,18 +15,13 @@ class RenderTexture;
 
 // Runs the game through the host's runner on the asset pack and takes it to face paint as a child
 // reaches it: the main map, a tap on its room, the loading scene, the opening dialogue skipped
-// and the intro waited out. A warning or
-// error line the test did not declare fails it. Screenshots go to <build>/dressing_screens/.
-class FacePaintRun : public testing::Test {
+// and the intro waited out.
+class FacePaintRun : public DressingRun {
 protected:
-    void TearDown() override;
-
     // The select sub-scene with the touch given to the child; null (and a failure) otherwise.
     P003* startFacePaint();
-    GameRunner& game() { return *runner; }
     P003* scene() const;
 
-    void tapNode(pl::Node* node);
     // Taps the character and waits until the paint sub-scene takes touches.
     bool paint(const std::string& modelKey);
     // Taps the category's icon in the paint menu and waits for the pen or the stickers.
@@ -46,20 +37,13 @@ protected:
     bool leavePaint(bool keep);
     // Share of the render's pixels that are not transparent, 0 to 1.
     static double inkShare(pl::RenderTexture* render);
-    bool screenshot(const std::string& name);
     bool heardSince(const std::string& key, double since) const {
         return runner->heardSound(key, since);
     }
-
-    void expectLog(const std::string& part) { logExpectations.expect(part); }
-    void allowLog(const std::string& part) { logExpectations.allow(part); }
 
 private:
     // World points for a stroke whose brush lands `tip` away from the finger in canvas space.
     std::vector<pl::Vec2> fingerPath(float fromX, float toX, float y, const pl::Vec2& tip) const;
     void slideFinger(const std::vector<pl::Vec2>& points);
     bool waitForTouchIn(int sceneType);
-
-    std::unique_ptr<GameRunner> runner;
-    LogExpectations logExpectations;
 };

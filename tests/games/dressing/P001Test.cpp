@@ -118,7 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Themes, P001Challenge, testing::ValuesIn(THEME_OUTFITS)
                              return std::string(DressLayer::THEMES[info.param.theme]);
                          });
 
-class P001Run : public DressRun {};
+class P001Run : public DressRun {
+protected:
+    // Free mode, the dress category open, a tap on the shared dress and its first effects.
+    void putOnTheSharedDress() {
+        chooseMode(false);
+        openCategory("dress");
+        KXSprite* icon = itemIcon("common_dress", 1);
+        ASSERT_NE(icon, nullptr);
+        tapNode(icon);
+        game().wait(0.2);
+    }
+};
 
 TEST_F(P001Run, FreeModeDressesByTapAndDropAndKeepsTheOutfit) {
     DressLayer* dress = enterScene(1);
@@ -198,12 +209,7 @@ TEST_F(P001Run, AShortPathFileLeavesOutOnlyTheSparklesAlongIt) {
     });
     ASSERT_NE(dress, nullptr);
     expectLog("fewer than two paths");
-    chooseMode(false);
-    openCategory("dress");
-    KXSprite* icon = itemIcon("common_dress", 1);
-    ASSERT_NE(icon, nullptr);
-    tapNode(icon);
-    game().wait(0.2);
+    ASSERT_NO_FATAL_FAILURE(putOnTheSharedDress());
     EXPECT_EQ(dress->dressModel->getCategorySelectedIndex("common_dress"), 1);
     EXPECT_EQ(particlesPlaying("particles/change01.plist"), 0);
     EXPECT_EQ(particlesPlaying("particles/reborn003.plist"), 1);
@@ -213,12 +219,7 @@ TEST_F(P001Run, AShortPathFileLeavesOutOnlyTheSparklesAlongIt) {
 TEST_F(P001Run, ADressAlongTheFullPathFileSparklesTwice) {
     DressLayer* dress = enterScene(1);
     ASSERT_NE(dress, nullptr);
-    chooseMode(false);
-    openCategory("dress");
-    KXSprite* icon = itemIcon("common_dress", 1);
-    ASSERT_NE(icon, nullptr);
-    tapNode(icon);
-    game().wait(0.2);
+    ASSERT_NO_FATAL_FAILURE(putOnTheSharedDress());
     EXPECT_EQ(particlesPlaying("particles/change01.plist"), 2);
     EXPECT_EQ(particlesPlaying("particles/reborn003.plist"), 1);
 }
