@@ -4,23 +4,19 @@
 #include "core/flow/Common.h"
 #include "core/flow/GameGlobals.h"
 #include "core/flow/Loading.h"
+#include "core/helpers/BlurredPicture.h"
 #include "core/helpers/CoreLog.h"
 #include "core/helpers/SkeletonDuration.h"
 #include "framework/layout/KXLayerJson.h"
-#include "framework/shaders/KXSpriteShader.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "platform/base/ProcessReset.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
-#include "platform/render/GLProgramState.h"
 #include "platform/render/Label.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture2D.h"
 #include "tables/AnimeTemplate.h"
 #include "tables/ConfigDataTemplate.h"
 #include "tables/ConfigLanguageSetting.h"
@@ -228,29 +224,12 @@ void NpcTalking::initSpeakFonts() {
 }
 
 void NpcTalking::initShaderBlur(pl::Node* sceneLayout) {
-    const pl::Size& size = sceneLayout->getContentSize();
-    sceneTexture = pl::RenderSystem::isReady()
-                       ? pl::RenderTexture::create(int(size.width), int(size.height))
-                       : nullptr;
+    sceneTexture = BlurredPicture::drawThroughBlur(sceneLayout);
     if (!sceneTexture) {
         CORE_LOG(pl::LOG_WARN, "no blurred picture of the activity");
         return;
     }
-    pl::Renderer* renderer = pl::RenderSystem::getRenderer();
-    sceneTexture->getTexture()->setAntiAliasTexParameters();
-    pl::Vec2 position = sceneLayout->getPosition();
-    sceneLayout->setPosition(size.width / 2, size.height / 2);
-    sceneTexture->beginWithClear(0, 0, 0, 0);
-    renderer->visitAsRoot(sceneLayout);
-    sceneTexture->end();
-    renderer->render();
-    sceneLayout->setPosition(position);
-    pl::Sprite* blurred = sceneTexture->getSprite();
-    blurred->setGLProgram(KXSpriteShaderBlurQuick::getShader());
-    if (pl::GLProgramState* state = blurred->getGLProgramState()) {
-        state->setUniformVec2("resolution", pl::Vec2(1 / size.width, 1 / size.height));
-    }
-
+    const pl::Size& size = sceneLayout->getContentSize();
     blurTexture = pl::RenderTexture::create(int(size.width), int(size.height));
     if (!blurTexture) {
         return;
@@ -259,12 +238,7 @@ void NpcTalking::initShaderBlur(pl::Node* sceneLayout) {
     blurTexture->setPosition(window.width / 2, window.height / 2);
     blurTexture->setScale(sceneLayout->getScaleX(), sceneLayout->getScaleY());
     addChild(blurTexture, BLUR_Z);
-    sceneTexture->setPosition(size.width / 2, size.height / 2);
-    blurTexture->beginWithClear(0, 0, 0, 0);
-    renderer->visitAsRoot(sceneTexture);
-    blurTexture->end();
-    renderer->render();
-    blurTexture->getSprite()->setBlendFunc(pl::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    BlurredPicture::drawInto(blurTexture, sceneTexture);
 }
 
 // --- The two lines

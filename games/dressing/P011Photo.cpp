@@ -5,17 +5,16 @@
 #include "core/components/ScrollLayer.h"
 #include "core/components/StarBar.h"
 #include "core/flow/Common.h"
+#include "core/helpers/BlurredPicture.h"
 #include "core/helpers/HVTipHelper.h"
 #include "core/helpers/HVUtils.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
-#include "framework/shaders/KXSpriteShader.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "games/GamesLog.h"
 #include "platform/engine/Actions.h"
-#include "platform/render/GLProgramState.h"
 #include "platform/render/Image.h"
 #include "platform/render/Layer.h"
 #include "platform/render/ParticleSystem.h"
@@ -94,43 +93,23 @@ void P011::initGrayLayer() {
 }
 
 void P011::initBlurBg() {
-    const pl::Size& size = sceneLayout->getContentSize();
     if (!pl::RenderSystem::isReady()) {
         return;
     }
-    pl::RefPtr<pl::RenderTexture> sceneTexture(
-        pl::RenderTexture::create(int(size.width), int(size.height)));
-    blurredBg = pl::RenderTexture::create(int(size.width), int(size.height));
+    const pl::Size& size = sceneLayout->getContentSize();
     pl::Node* particles = sceneLayout->getSubNode("frameparticle");
-    if (!sceneTexture || !blurredBg || !particles) {
+    blurredBg = particles ? pl::RenderTexture::create(int(size.width), int(size.height)) : nullptr;
+    pl::RenderTexture* sceneTexture =
+        blurredBg ? BlurredPicture::drawThroughBlur(sceneLayout) : nullptr;
+    if (!sceneTexture) {
         GAMES_LOG(pl::LOG_WARN, "no blurred picture of the booth");
         blurredBg = nullptr;
         return;
     }
-    pl::Renderer* renderer = pl::RenderSystem::getRenderer();
-    pl::Vec2 centre(size.width / 2, size.height / 2);
-    sceneTexture->getTexture()->setAntiAliasTexParameters();
-    sceneTexture->setPosition(centre);
-    pl::Vec2 position = sceneLayout->getPosition();
-    sceneLayout->setPosition(centre);
-    sceneTexture->beginWithClear(0, 0, 0, 0);
-    renderer->visitAsRoot(sceneLayout);
-    sceneTexture->end();
-    renderer->render();
-    sceneLayout->setPosition(position);
-    pl::Sprite* blurred = sceneTexture->getSprite();
-    blurred->setGLProgram(KXSpriteShaderBlurQuick::getShader());
-    if (pl::GLProgramState* state = blurred->getGLProgramState()) {
-        state->setUniformVec2("resolution", pl::Vec2(1 / size.width, 1 / size.height));
-    }
     blurredBg->getTexture()->setAntiAliasTexParameters();
-    blurredBg->setPosition(centre);
+    blurredBg->setPosition(size.width / 2, size.height / 2);
     sceneLayout->addChild(blurredBg, particles->getLocalZOrder() - 1);
-    blurredBg->beginWithClear(0, 0, 0, 0);
-    renderer->visitAsRoot(sceneTexture.get());
-    blurredBg->end();
-    renderer->render();
-    blurredBg->getSprite()->setBlendFunc(pl::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    BlurredPicture::drawInto(blurredBg, sceneTexture);
     blurredBg->setVisible(false);
 }
 
