@@ -120,6 +120,41 @@ bool writeText(const std::filesystem::path& path, const std::string& text) {
     return bool(out);
 }
 
+RunnerOptions runnerOptionsFor(const ProgramOptions& options) {
+    RunnerOptions runnerOptions;
+    runnerOptions.window = options.window;
+    runnerOptions.frameWidth = options.width;
+    runnerOptions.frameHeight = options.height;
+    // Random play looks at no picture: headless, its frames need not be drawn.
+    runnerOptions.drawFrames = options.window || options.randomSeconds == 0;
+    if (!options.assets.empty()) {
+        runnerOptions.assetRoot = options.assets;
+    }
+    return runnerOptions;
+}
+
+// Random play, the script or the window, on the started game; false with the reason in
+// `failure` when a step failed.
+bool play(GameRunner& runner, const ProgramOptions& options, const Script& script,
+          std::string& failure) {
+    if (options.randomSeconds > 0) {
+        RandomPlay randomPlay(runner, options.seed);
+        bool passed = randomPlay.play(options.randomSeconds);
+        failure = randomPlay.failure();
+        std::printf("game: random play, seed %u: %i actions in %g s\n%s", options.seed,
+                    randomPlay.actions(), options.randomSeconds, randomPlay.report().c_str());
+        return passed;
+    }
+    if (!options.script.empty()) {
+        ScriptPlayer player(runner, options.out);
+        bool passed = player.play(script);
+        failure = player.failure();
+        return passed;
+    }
+    WindowLoop(runner, options.width, options.height).run();
+    return true;
+}
+
 int run(const ProgramOptions& options) {
     Script script;
     if (!options.script.empty() && !script.load(options.script)) {
@@ -134,16 +169,7 @@ int run(const ProgramOptions& options) {
         return CANNOT_START;
     }
 
-    RunnerOptions runnerOptions;
-    runnerOptions.window = options.window;
-    runnerOptions.frameWidth = options.width;
-    runnerOptions.frameHeight = options.height;
-    // Random play looks at no picture: headless, its frames need not be drawn.
-    runnerOptions.drawFrames = options.window || options.randomSeconds == 0;
-    if (!options.assets.empty()) {
-        runnerOptions.assetRoot = options.assets;
-    }
-    GameRunner runner(runnerOptions);
+    GameRunner runner(runnerOptionsFor(options));
     // Failures are reported once, with the script's line, below.
     runner.setFailureHandler([](const std::string&) {});
     if (options.window) {
@@ -157,21 +183,8 @@ int run(const ProgramOptions& options) {
         return CANNOT_START;
     }
 
-    bool passed = true;
     std::string failure;
-    if (options.randomSeconds > 0) {
-        RandomPlay randomPlay(runner, options.seed);
-        passed = randomPlay.play(options.randomSeconds);
-        failure = randomPlay.failure();
-        std::printf("game: random play, seed %u: %i actions in %g s\n%s", options.seed,
-                    randomPlay.actions(), options.randomSeconds, randomPlay.report().c_str());
-    } else if (!options.script.empty()) {
-        ScriptPlayer player(runner, options.out);
-        passed = player.play(script);
-        failure = player.failure();
-    } else {
-        WindowLoop(runner, options.width, options.height).run();
-    }
+    bool passed = play(runner, options, script, failure);
     std::string record = runner.record().text();
     if (!passed) {
         record += "FAILED " + failure + "\n";
