@@ -114,6 +114,10 @@ protected:
 private:
     bool isMascotGame() const { return dressGame == 1; }
     std::string themeVoice() const;
+    // The theme bubble beside the dressed character, with the theme's picture in it; false when
+    // its skeleton does not load.
+    bool createIdeaBubble();
+    void bounceHintIcon();
     // The tap voice and idle prompt of the guests' scene for the dressed guest.
     std::string guestVoice(const Model* model) const;
     void chooseMode(pl::Node* icon, bool challenge);

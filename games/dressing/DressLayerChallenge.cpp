@@ -97,41 +97,50 @@ std::string DressLayer::themeVoice() const {
                                           : GUEST_THEME_VOICES[themeIndex];
 }
 
-void DressLayer::tipClicked(pl::Node* node, KXTouchEvent*) {
+bool DressLayer::createIdeaBubble() {
+    ideaBubble = KXSkeletonAnimation::createWithFile(BUBBLE_SKELETON, 1.0f);
     if (!ideaBubble) {
-        ideaBubble = KXSkeletonAnimation::createWithFile(BUBBLE_SKELETON, 1.0f);
-        if (!ideaBubble) {
-            return;
-        }
-        ideaBubble->setScale(1.2f);
-        ideaBubble->setPosition(convertToNodeSpace(worldOf(dressModel->skeleton, {-141, 514})));
-        addChild(ideaBubble, 1);
-        ideaBubble->saveCurrentProperties();
-        char file[96];
-        std::snprintf(file, sizeof(file), "game/03_minigame/%s/%s.png",
-                      isMascotGame() ? "p001" : "p002", THEMES[themeIndex]);
-        themePicture = KXSprite::create(file, true);
-        if (themePicture) {
-            themePicture->setScale(0.55f / ideaBubble->getScale());
-            themePicture->setPosition(-76, 73);
-            themePicture->setOpacity(0);
-            themePicture->setName("idea_sprite");
-            ideaBubble->addChild(themePicture);
-            // Breathing scales about the saved scale.
-            themePicture->saveCurrentProperties();
-            HVActionHelper::playBreathAction(themePicture, true);
-        }
+        return false;
+    }
+    ideaBubble->setScale(1.2f);
+    ideaBubble->setPosition(convertToNodeSpace(worldOf(dressModel->skeleton, {-141, 514})));
+    addChild(ideaBubble, 1);
+    ideaBubble->saveCurrentProperties();
+    char file[96];
+    std::snprintf(file, sizeof(file), "game/03_minigame/%s/%s.png",
+                  isMascotGame() ? "p001" : "p002", THEMES[themeIndex]);
+    themePicture = KXSprite::create(file, true);
+    if (themePicture) {
+        themePicture->setScale(0.55f / ideaBubble->getScale());
+        themePicture->setPosition(-76, 73);
+        themePicture->setOpacity(0);
+        themePicture->setName("idea_sprite");
+        ideaBubble->addChild(themePicture);
+        // Breathing scales about the saved scale.
+        themePicture->saveCurrentProperties();
+        HVActionHelper::playBreathAction(themePicture, true);
+    }
+    return true;
+}
+
+void DressLayer::bounceHintIcon() {
+    hintIcon->stopAllActions();
+    Common::sound.play("Common:button");
+    HVActionHelper::playBounceAction(hintIcon, 1, false);
+    KXSprite* icon = hintIcon;
+    HVUtils::delayExecuteWithNode(icon, 0.6f,
+                                  [icon] { HVActionHelper::playBreathAction(icon, false); });
+}
+
+void DressLayer::tipClicked(pl::Node* node, KXTouchEvent*) {
+    if (!ideaBubble && !createIdeaBubble()) {
+        return;
     }
     if (ideaBubble->getActionByTag(TAG_THEME_BUBBLE)) {
         return;
     }
     if (node && node == hintIcon) {
-        hintIcon->stopAllActions();
-        Common::sound.play("Common:button");
-        HVActionHelper::playBounceAction(hintIcon, 1, false);
-        KXSprite* icon = hintIcon;
-        HVUtils::delayExecuteWithNode(icon, 0.6f,
-                                      [icon] { HVActionHelper::playBreathAction(icon, false); });
+        bounceHintIcon();
     }
     ideaBubble->setToSetupPose();
     if (themePicture) {
