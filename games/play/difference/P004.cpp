@@ -130,16 +130,26 @@ bool P004::checkLevel() const {
 // --- Creation
 
 void P004::initTouchlayer() {
-    KXLayerJson* layout = sceneLayout;
-    clockHand = layout->getSubNode("zhen");
+    initClockFace();
+    initDifferenceAreas();
+    initMarks();
+    initPictureTouchLayer();
+    initHintButton();
+    initWrongMark();
+}
+
+void P004::initClockFace() {
+    clockHand = sceneLayout->getSubNode("zhen");
     auto* clockFace = static_cast<KXSprite*>(clockHand->getParent());
     clockFace->setScale(3.0f);
     pl::Vec2 screenCentre = visibleOrigin + pl::Vec2(visibleSize.width, visibleSize.height) * 0.5f;
     clockFace->setPosition(clockFace->getParent()->convertToNodeSpace(screenCentre));
     clockFace->setLocalZOrder(topZ() + 1);
     clockFace->setVisible(false);
+}
 
-    KXLayer* touchLayer = layout->getSubLayer("touchlayer");
+void P004::initDifferenceAreas() {
+    KXLayer* touchLayer = sceneLayout->getSubLayer("touchlayer");
     pairCount = int(touchLayer->getChildrenCount()) / 2;
     int tag = 1;
     for (pl::Node* child : touchLayer->getChildren()) {
@@ -154,7 +164,11 @@ void P004::initTouchlayer() {
     for (std::size_t j = DIFFERENCE_COUNT; j < order.size(); ++j) {
         makePairAlike(order[j]);
     }
+}
 
+// The circles of found differences hidden, the stars of the count above the screen.
+void P004::initMarks() {
+    KXLayerJson* layout = sceneLayout;
     for (pl::Node* circle : layout->getSubLayer("circlelayer")->getChildren()) {
         circle->setOpacity(0);
         circle->setVisible(false);
@@ -168,28 +182,34 @@ void P004::initTouchlayer() {
             star->setScale(0.8f);
         }
     }
+}
 
-    KXSprite* pictures = layout->getSubSprite("bg_0");
+void P004::initPictureTouchLayer() {
+    KXSprite* pictures = sceneLayout->getSubSprite("bg_0");
     pictureTouchLayer = KXLayer::create();
     pictureTouchLayer->setContentSize(pictures->getContentSize());
     pictureTouchLayer->setIgnoreAnchorPointForPosition(false);
     pictureTouchLayer->setAnchorPoint(pl::Vec2(0, 0));
     pictureTouchLayer->setPosition(pictures->getPosition());
-    layout->addChild(pictureTouchLayer, topZ() + 1);
+    sceneLayout->addChild(pictureTouchLayer, topZ() + 1);
     pictureTouchLayer->noClickMoveEffect();
     pictureTouchLayer->setOnClick(
         [this](pl::Node* node, KXTouchEvent* event) { onClickPic(node, event); });
     pictureTouchLayer->setEnabled(false, true);
+}
 
-    hintButton = layout->getSubSprite("hint");
+void P004::initHintButton() {
+    hintButton = sceneLayout->getSubSprite("hint");
     HVUtils::setNodeOutScreen(hintButton, eDirectionTop);
     hintButton->setRotation(360);
     hintButton->noClickMoveEffect();
     hintButton->setOnClick(
         [this](pl::Node* node, KXTouchEvent* event) { onClickHint(node, event); });
     hintButton->setEnabled(false, true);
+}
 
-    pl::Node* addLogo = layout->getSubSprite("addlogo");
+void P004::initWrongMark() {
+    pl::Node* addLogo = sceneLayout->getSubSprite("addlogo");
     wrongMark = KXSprite::create("game/03_minigame/p004/wrong.png", true);
     if (wrongMark) {
         addLogo->getParent()->addChild(wrongMark, addLogo->getLocalZOrder() - 1);

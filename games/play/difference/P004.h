@@ -77,6 +77,12 @@ private:
     // Whether the layout holds every node the game uses, with at least five pairs.
     bool checkLevel() const;
     void initTouchlayer();
+    void initClockFace();
+    void initDifferenceAreas();
+    void initMarks();
+    void initPictureTouchLayer();
+    void initHintButton();
+    void initWrongMark();
     void initProgress();
     void makePairAlike(int pair);
     void startGame();
