@@ -2,37 +2,18 @@
 
 #include "core/components/NpcTalking.h"
 #include "core/flow/Loading.h"
-#include "core/flow/PLoader.h"
 #include "core/progress/MainEvents.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/widgets/KXButton.h"
 #include "games/play/difference/P004.h"
-#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/UserDefault.h"
+#include "tests/support/NodeLookup.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
-
-pl::Node* runningContent() {
-    pl::Scene* running = pl::Director::getInstance().getRunningScene();
-    return running && !running->getChildren().empty() ? running->getChildren().front() : nullptr;
-}
-
-NpcTalking* dialogueIn(pl::Node* node) {
-    if (auto* talking = dynamic_cast<NpcTalking*>(node)) {
-        return talking;
-    }
-    for (pl::Node* child : node->getChildren()) {
-        if (NpcTalking* found = dialogueIn(child)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 pl::Vec2 middleInWorld(const pl::Rect& rect) {
     return pl::Vec2(rect.getMidX(), rect.getMidY());
@@ -67,13 +48,6 @@ PBase* DifferenceRun::startScene(int number, int storedLevel, const std::string&
     options.drawFrames = false;
     runner = std::make_unique<GameRunner>(options);
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-    // While the game has no welcome scene or main map, the splash and the end of a game ask for
-    // them in vain.
-    for (int hub : {13, 14}) {
-        if (!PLoader::getLoader(GameNumber(hub))) {
-            allowLog("no scene is registered for game " + std::to_string(hub));
-        }
-    }
     if (!runner->start()) {
         return nullptr;
     }
@@ -90,7 +64,7 @@ PBase* DifferenceRun::startScene(int number, int storedLevel, const std::string&
     if (!runner->waitForScene(number)) {
         return nullptr;
     }
-    return dynamic_cast<PBase*>(runningContent());
+    return dynamic_cast<PBase*>(node_lookup::runningContent());
 }
 
 P004* DifferenceRun::startGame(int storedLevel) {
@@ -99,7 +73,7 @@ P004* DifferenceRun::startGame(int storedLevel) {
     }
     NpcTalking* dialogue = nullptr;
     if (!runner->waitUntil("the opening dialogue", [this, &dialogue] {
-            dialogue = dialogueIn(scene());
+            dialogue = node_lookup::findFirstOf<NpcTalking>(scene());
             return dialogue && dialogue->skipButton && dialogue->skipButton->isEnabled() &&
                    dialogue->skipButton->isVisible();
         })) {
@@ -114,7 +88,7 @@ P004* DifferenceRun::startGame(int storedLevel) {
 }
 
 P004* DifferenceRun::scene() const {
-    return dynamic_cast<P004*>(runningContent());
+    return dynamic_cast<P004*>(node_lookup::runningContent());
 }
 
 void DifferenceRun::tapNode(pl::Node* node) {
@@ -142,16 +116,13 @@ bool DifferenceRun::waitForLoadingTo(int number, double limit) {
     return runner->waitUntil(
         "the loading scene for " + std::to_string(number),
         [number] {
-            auto* loading = dynamic_cast<Loading*>(runningContent());
+            auto* loading = dynamic_cast<Loading*>(node_lookup::runningContent());
             return loading && int(loading->getNextNumber()) == number;
         },
         limit);
 }
 
 bool DifferenceRun::waitForMainMap(double limit) {
-    if (!PLoader::getLoader(GameNumber(14))) {
-        return runner->waitForLog("no scene is registered for game 14", limit);
-    }
     return waitForLoadingTo(14, limit) && runner->waitForScene(14, limit);
 }
 

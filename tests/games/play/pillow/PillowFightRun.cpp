@@ -10,9 +10,8 @@
 #include "framework/widgets/KXScrollLayer.h"
 #include "framework/widgets/OVSnapshotLayer.h"
 #include "games/play/pillow/NPC.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/UserDefault.h"
+#include "tests/support/NodeLookup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,11 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-pl::Node* runningContent() {
-    pl::Scene* scene = pl::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-}
 
 NpcTalking* dialogueOf(pl::Node* scene) {
     for (pl::Node* child : scene->getChildren()) {
@@ -89,7 +83,7 @@ P010* PillowFightRun::startFight(const std::vector<std::string>& missingFiles) {
     if (!runner->start() || !enterThroughRoom()) {
         return nullptr;
     }
-    fight = dynamic_cast<P010*>(runningContent());
+    fight = dynamic_cast<P010*>(node_lookup::runningContent());
     if (fight && !runner->waitUntil("the opening dialogue",
                                     [this] { return dialogueOf(fight) != nullptr; })) {
         return nullptr;
