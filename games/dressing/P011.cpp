@@ -16,6 +16,7 @@
 #include "framework/utils/KXUtils.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVModalDialog.h"
+#include "games/GamesLog.h"
 #include "platform/engine/Actions.h"
 #include "platform/engine/Touch.h"
 #include "platform/render/ParticleSystem.h"
@@ -71,6 +72,13 @@ bool P011::init() {
     initSceneJson(LAYOUT);
     if (!sceneLayout) {
         return true;
+    }
+    // The roles stand between the places of "posy" and "guest", in "character"; a booth
+    // without them has nowhere to pose anyone.
+    if (!GAMES_CHECK(sceneLayout->getSubNode("posy") && sceneLayout->getSubNode("guest") &&
+                         sceneLayout->getSubNode("character"),
+                     "%s lacks the stage (posy, guest, character)", LAYOUT)) {
+        return false;
     }
     moveArea = sceneLayout->getSubLayer("move_area");
     touchArea = sceneLayout->getSubLayer("touch_area");

@@ -10,6 +10,7 @@
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/OVModalDialog.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/render/Image.h"
 #include "tests/games/dressing/DecoratingRun.h"
 
@@ -231,6 +232,30 @@ TEST_F(PhotoBooth, TheTenthCharacterIsRefusedAndItsItemDeselected) {
     EXPECT_FALSE(isItemSelected(booth->roleScroll, "p011_role", next));
     EXPECT_TRUE(game().heardSound("Common:047", before));
     screenshot("booth_full");
+}
+
+// A pack whose booth layout lost the place of the guest: the booth shows without its stage and
+// the child can still go home.
+TEST_F(PhotoBooth, ALayoutWithoutTheStageShowsNoRolesAndLetsTheChildGoHome) {
+    P011* booth = dynamic_cast<P011*>(enterScene(11, [this] {
+        std::string layout = pl::FileUtils::getInstance().getStringFromFile(P011::LAYOUT);
+        std::string named = "\"Name\": \"guest\"";
+        std::size_t at = layout.find(named);
+        ASSERT_NE(at, std::string::npos);
+        layout.replace(at, named.size(), "\"Name\": \"someone\"");
+        std::string folder = writableFolder() + "broken_pack/";
+        std::filesystem::create_directories(folder + "game/json");
+        ASSERT_TRUE(pl::FileUtils::writeFileAtomically(folder + P011::LAYOUT, layout));
+        pl::FileUtils::getInstance().addSearchPath(folder, true);
+    }));
+    expectLog("lacks the stage");
+    expectLog("scene 11 did not initialise");
+    ASSERT_NE(booth, nullptr);
+    EXPECT_EQ(booth->roleScroll, nullptr) << "no roles to choose";
+    EXPECT_TRUE(booth->models.empty());
+    game().wait(1);
+    tapNode(booth->homeButton);
+    EXPECT_TRUE(waitForMainMap());
 }
 
 } // namespace
