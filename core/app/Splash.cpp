@@ -3,6 +3,8 @@
 #include "core/flow/GameNumber.h"
 #include "core/flow/PLoader.h"
 #include "core/helpers/CoreLog.h"
+#include "core/hubs/P013.h"
+#include "framework/layout/KXLayerJsonPreload.h"
 #include "framework/utils/KXJavaActions.h"
 #include "framework/utils/KXUtils.h"
 #include "platform/engine/Director.h"
@@ -13,6 +15,7 @@ namespace {
 const GameNumber WELCOME = GameNumber(13);
 const GameNumber MAIN_MAP = GameNumber(14);
 constexpr std::int64_t SHORTEST_SPLASH_MS = 3000;
+const char* const PRELOAD_WAIT = "waitForPreloads";
 
 // A new scene holding the registered scene of the number, built with no data; null (and a log
 // line) when the number has no scene.
@@ -51,13 +54,40 @@ bool Splash::init() {
 
 void Splash::onEnterTransitionDidFinish() {
     pl::Layer::onEnterTransitionDidFinish();
-    scheduleOnce([this](float elapsed) { onCreateNextScene(elapsed); }, 0, "onCreateNextScene");
+    preloadWelcomeThen([this] { onCreateNextScene(0); });
+}
+
+void Splash::preloadWelcomeThen(const std::function<void()>& next) {
+    // The welcome scene's preloads cover its embedded map and the mascot too.
+    PLoader* loader = PLoader::getLoader(WELCOME);
+    if (loader && loader->getAsyncLoadSceneSelector()) {
+        loader->getAsyncLoadSceneSelector()();
+    }
+    schedule(
+        [this, next](float) {
+            // A preload that never ends holds the build back no longer than the splash lasts.
+            bool splashOver = KXUtils::millisecond() >= startTime + SHORTEST_SPLASH_MS;
+            if (KXLayerJsonPreload::getInstance()->getUnfinishedPreloadCount() > 0 && !splashOver) {
+                return;
+            }
+            unschedule(PRELOAD_WAIT);
+            // The frame that took the last preload may have uploaded its pictures.
+            scheduleOnce([next](float) { next(); }, 0, "buildNext");
+        },
+        0, PRELOAD_WAIT);
 }
 
 void Splash::onCreateNextScene(float) {
     // Built only to load what the map needs, so that later visits start faster; the release
     // pool frees it after this frame.
     buildRegisteredScene(MAIN_MAP);
+    // Again, with the intro's pictures: the map's mascot, dressed, dropped every texture no node
+    // used yet, the welcome scene's among them.
+    KXLayerJsonPreload::getInstance()->asyncPreload(P013::INTRO_FILE, nullptr, nullptr);
+    preloadWelcomeThen([this] { createWelcomeScene(); });
+}
+
+void Splash::createWelcomeScene() {
     nextScene = buildRegisteredScene(WELCOME);
     if (!nextScene) {
         return;

@@ -37,6 +37,15 @@ bool parseJavaEvent(const std::string& line, int& code, std::string& text) {
     return true;
 }
 
+// The intro and the map run for minutes of game time: frames are not drawn, screenshots still
+// are.
+std::unique_ptr<GameRunner> undrawnRunner(const std::string& folder) {
+    RunnerOptions options;
+    options.folder = folder;
+    options.drawFrames = false;
+    return std::make_unique<GameRunner>(options);
+}
+
 } // namespace
 
 void StartUpRun::TearDown() {
@@ -52,7 +61,7 @@ void StartUpRun::endRun() {
 
 pl::InProcessJavaSide& StartUpRun::java() {
     if (!runner) {
-        runner = std::make_unique<GameRunner>();
+        runner = undrawnRunner("");
     }
     return runner->javaSide();
 }
@@ -62,11 +71,7 @@ bool StartUpRun::startToWelcome(const std::string& folder) {
         endRun();
     }
     if (!runner || !folder.empty()) {
-        RunnerOptions options;
-        options.folder = folder;
-        // The intro and the map run for minutes of game time; screenshots still draw.
-        options.drawFrames = false;
-        runner = std::make_unique<GameRunner>(options);
+        runner = undrawnRunner(folder);
     }
     runner->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
     return runner->start() && runner->waitForScene(13, 5);
