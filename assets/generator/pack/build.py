@@ -17,14 +17,16 @@ def picture_file(item):
     function, so that worker processes can run it."""
     path, entry = item
     width, height = entry["size"]
+    shape = entry.get("shape", "round")
+    colour = picture.parse_colour(entry["colour"]) if "colour" in entry \
+        else picture.colour_for(path)
     if entry.get("clear"):
         canvas = picture.Canvas(width, height)
+    elif entry.get("plain"):
+        canvas = picture.draw_plain(width, height, shape, colour)
     else:
-        colour = picture.parse_colour(entry["colour"]) if "colour" in entry \
-            else picture.colour_for(path)
         label = entry.get("label", os.path.splitext(os.path.basename(path))[0])
-        canvas = picture.draw_placeholder(width, height, entry.get("shape", "round"), colour,
-                                          label)
+        canvas = picture.draw_placeholder(width, height, shape, colour, label)
     return jpeg.encode(canvas) if path.endswith(".jpg") else canvas.png_bytes()
 
 

@@ -208,6 +208,13 @@ def draw_frame(width, height, colour, label):
     return canvas
 
 
+def draw_plain(width, height, shape, colour):
+    """The shape in one colour, with neither border nor label: a brush, whose stamps overlap."""
+    canvas = Canvas(width, height)
+    canvas.fill_polygon(shape_outline(shape, width, height), colour)
+    return canvas
+
+
 def draw_placeholder(width, height, shape, colour, label):
     """A coloured shape with a darker border and its label written on it."""
     if shape == "frame":

@@ -72,6 +72,9 @@ void P008TouchLayer::initCanvas() {
         GAMES_LOG(pl::LOG_WARN, "no drawing canvas; strokes are matched unseen");
         return;
     }
+    // A layer places its corner, not its anchor, at its position unless told otherwise: the
+    // canvas would lie in the screen's upper right quarter and take no stroke begun elsewhere.
+    canvas->setIgnoreAnchorPointForPosition(false);
     canvas->setAnchorPoint(pl::Vec2(0.5f, 0.5f));
     canvas->setPosition(pl::Vec2(size.width / 2, size.height / 2));
     canvas->setTouchDrawEnabled(true, false, false, false);

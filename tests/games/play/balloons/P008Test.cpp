@@ -3,15 +3,20 @@
 #include "core/components/StarBar.h"
 #include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
+#include "framework/paint/KXCanvas.h"
+#include "framework/paint/KXPen.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
 #include "games/play/balloons/P008TouchLayer.h"
 #include "games/play/balloons/PetNpc.h"
 #include "platform/engine/Actions.h"
+#include "platform/render/Image.h"
 #include "platform/render/Label.h"
 #include "platform/skeleton/Bone.h"
 #include "tests/games/play/balloons/ShapeStrokes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +105,56 @@ TEST_F(P008Run, APetWhoseBalloonsAreAllDrawnFallsLandsWalksOffAndScoresAStar) {
     game().step();
     // The test's own reference is the last.
     EXPECT_EQ(pet->getReferenceCount(), 1u);
+}
+
+// Points of a screenshot (window pixels, y down) that show the colour, within a little rounding.
+std::size_t pointsInColour(const std::string& file, const std::vector<pl::Vec2>& points,
+                           const pl::Color3B& colour) {
+    pl::RefPtr<pl::Image> picture(
+        pl::create<pl::Image>(&pl::Image::initWithImageFile, file, false));
+    if (!picture) {
+        ADD_FAILURE() << "no screenshot " << file;
+        return 0;
+    }
+    return std::size_t(std::count_if(points.begin(), points.end(), [&](const pl::Vec2& point) {
+        pl::Color4B pixel = picture->getPixel(int(point.x), int(point.y));
+        return std::abs(pixel.r - colour.r) <= 3 && std::abs(pixel.g - colour.g) <= 3 &&
+               std::abs(pixel.b - colour.b) <= 3;
+    }));
+}
+
+TEST_F(P008Run, TheFingersLineShowsInThePensColourWhileItMovesAndGoesWhenItLifts) {
+    ASSERT_NE(enterAndPlay(), nullptr);
+    KXCanvas* canvas = scene()->getTouchLayer()->getCanvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->getPen(), nullptr);
+    const pl::Color3B ink = canvas->getPen()->getPenColor();
+    // Across the whole sky, from its lower left to its upper right, before any pet comes.
+    const pl::Vec2 from(120, 620), to(1240, 160);
+    std::vector<pl::Vec2> path;
+    for (int step = 0; step <= 40; ++step) {
+        path.push_back(from + (to - from) * (float(step) / 40));
+    }
+    ASSERT_TRUE(screenshot("stroke_before"));
+    using Code = pl::EventTouch::Code;
+    game().sendTouchesPixels(Code::BEGAN, {{0, path.front()}});
+    for (const pl::Vec2& point : path) {
+        game().sendTouchesPixels(Code::MOVED, {{0, point}});
+        game().step();
+    }
+    EXPECT_TRUE(canvas->isTouchDrawing());
+    ASSERT_TRUE(screenshot("stroke_drawn"));
+    game().sendTouchesPixels(Code::ENDED, {{0, path.back()}});
+    game().step();
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    // The sparkle's last specks, as white as the line, fade out first.
+    game().wait(1);
+    ASSERT_TRUE(screenshot("stroke_lifted"));
+
+    const std::string screens = std::string(GAME_BINARY_DIR) + "/balloons_screens/";
+    EXPECT_EQ(pointsInColour(screens + "stroke_drawn.png", path, ink), path.size());
+    EXPECT_LT(pointsInColour(screens + "stroke_before.png", path, ink), path.size() / 4);
+    EXPECT_LT(pointsInColour(screens + "stroke_lifted.png", path, ink), path.size() / 4);
 }
 
 TEST_F(P008Run, AScribblePopsNothingAndTheDrawingSoundStopsWithTheFinger) {
