@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const STEP_NAMES = "wait, tap, drag, key, background, expect, screenshot, include";
+const char* const STEP_NAMES =
+    "wait, tap, drag, key, background, seed, expect, screenshot, include";
 
 std::vector<std::string> splitWords(const std::string& text) {
     std::istringstream in(text);
@@ -79,6 +80,7 @@ private:
     bool readDrag();
     bool readKey();
     bool readBackground();
+    bool readSeed();
     bool readExpect();
     bool readShot();
 
@@ -94,6 +96,7 @@ bool LineReader::read(ScriptStep& out) {
               : verb == "drag"       ? readDrag()
               : verb == "key"        ? readKey()
               : verb == "background" ? readBackground()
+              : verb == "seed"       ? readSeed()
               : verb == "expect"     ? readExpect()
               : verb == "screenshot"
                   ? readShot()
@@ -194,6 +197,14 @@ bool LineReader::readBackground() {
         return fail("background takes a number of seconds");
     }
     return readSeconds(words[1], Script::LONGEST_BACKGROUND, step.seconds);
+}
+
+bool LineReader::readSeed() {
+    step.kind = ScriptStep::Kind::Seed;
+    if (words.size() != 2 || !readInteger(words[1], step.number) || step.number < 0) {
+        return fail("seed takes a whole number from 0 to 1000000000");
+    }
+    return true;
 }
 
 bool LineReader::readExpect() {

@@ -16,7 +16,18 @@ struct ScriptTarget {
 
 // One step of a walk script, from one line of its text.
 struct ScriptStep {
-    enum class Kind { Wait, Tap, Drag, Key, Background, ExpectScene, ExpectNode, ExpectLog, Shot };
+    enum class Kind {
+        Wait,
+        Tap,
+        Drag,
+        Key,
+        Background,
+        Seed,
+        ExpectScene,
+        ExpectNode,
+        ExpectLog,
+        Shot
+    };
 
     int line = 0;
     Kind kind = Kind::Wait;
@@ -25,7 +36,7 @@ struct ScriptStep {
     double seconds = 0;
     ScriptTarget from;
     ScriptTarget to;
-    // Expect scene: the number; key: the key code.
+    // Expect scene: the number; seed: the seed.
     int number = 0;
     // Expect node: the path; expect log: the text; screenshot: the picture's name.
     std::string text;
@@ -44,6 +55,7 @@ struct ScriptStep {
 //     drag FROM to TO [over SECONDS]    FROM and TO: NODE or X Y; 0.5 s by default
 //     key back | key menu
 //     background SECONDS                away for that long, then back
+//     seed N                            the game's random draws start again from N
 //     expect scene N [within SECONDS]   frames until the scene shows; 10 s by default
 //     expect node PATH [within SECONDS]
 //     expect log TEXT                   a log line containing TEXT (the rest of the line)
@@ -52,7 +64,9 @@ struct ScriptStep {
 //
 // Times are at most 300 s (a day for background); a screenshot's name is letters, digits, "-",
 // "_" and inner dots, so it stays inside the output folder; an included walk's name follows the
-// same rule, so it stays in the including walk's folder.
+// same rule, so it stays in the including walk's folder. A seed is a whole number from 0 to 10^9;
+// each scene seeds the draws again from the clock as it is made, so a walk seeds once the scene
+// shows, and plays it the same whatever came before.
 class Script {
 public:
     static constexpr double DEFAULT_EXPECT_SECONDS = 10;

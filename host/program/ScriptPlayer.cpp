@@ -1,7 +1,9 @@
 #include "host/program/ScriptPlayer.h"
 
 #include "host/runner/GameRunner.h"
+#include "platform/base/Random.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -11,6 +13,13 @@ std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t");
     std::size_t last = text.find_last_not_of(" \t\r");
     return first == std::string::npos ? "" : text.substr(first, last + 1 - first);
+}
+
+// The engine's draws and the framework's (KXUtils::randomInt, from the C library's 48-bit
+// generator) both start again from the seed.
+void seedRandomDraws(int seed) {
+    pl::Random::seed(std::uint32_t(seed));
+    ::srand48(long(seed));
 }
 
 } // namespace
@@ -48,6 +57,9 @@ bool ScriptPlayer::playStep(const ScriptStep& step) {
         return true;
     case ScriptStep::Kind::Background:
         runner.background(step.seconds);
+        return true;
+    case ScriptStep::Kind::Seed:
+        seedRandomDraws(step.number);
         return true;
     case ScriptStep::Kind::ExpectScene:
         return runner.waitForScene(step.number, step.seconds);

@@ -1,6 +1,8 @@
 #include "host/program/ScriptPlayer.h"
 
+#include "framework/utils/KXUtils.h"
 #include "host/runner/GameRunner.h"
+#include "platform/base/Random.h"
 #include "tests/host/runner/RunnerTestApp.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,16 @@ protected:
     fs::path out;
     std::unique_ptr<GameRunner> runner;
 };
+
+// The next draws of the engine's generator and of the framework's, in turn.
+std::vector<long long> nextDraws() {
+    std::vector<long long> draws;
+    for (int i = 0; i < 4; ++i) {
+        draws.push_back(pl::Random::next());
+        draws.push_back(KXUtils::randomInt(1000000));
+    }
+    return draws;
+}
 
 bool startsWith(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
@@ -96,4 +109,14 @@ TEST_F(ScriptPlayerTest, AWaitForASceneThatNeverComesEndsAtItsLimit) {
     EXPECT_TRUE(startsWith(failure, "p.walk:1: expect scene 7 within 2: waited 2 s for scene 7"))
         << failure;
     EXPECT_NEAR(runner->seconds(), 2, 0.02);
+}
+
+TEST_F(ScriptPlayerTest, ASeedStartsTheGamesRandomDrawsAgain) {
+    ASSERT_EQ(play("wait 0.2\nseed 7\n"), "");
+    std::vector<long long> seeded = nextDraws();
+    EXPECT_NE(nextDraws(), seeded);
+    ASSERT_EQ(play("seed 7\n"), "");
+    EXPECT_EQ(nextDraws(), seeded) << "the same seed, the same draws";
+    ASSERT_EQ(play("seed 8\n"), "");
+    EXPECT_NE(nextDraws(), seeded);
 }

@@ -33,6 +33,7 @@ TEST(Script, EveryStepReadsWithItsValues) {
                              "key back\n"
                              "key menu\n"
                              "background 31\n"
+                             "seed 1000000000\n"
                              "expect scene 14\n"
                              "expect node map/room_3 within 2\n"
                              "expect log  -- APP TARGET Google --  \n"
@@ -40,7 +41,7 @@ TEST(Script, EveryStepReadsWithItsValues) {
                              "walk.txt"))
         << script.error();
     const auto& steps = script.steps();
-    ASSERT_EQ(steps.size(), 12u);
+    ASSERT_EQ(steps.size(), 13u);
     EXPECT_EQ(steps[0].kind, Kind::Wait);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_DOUBLE_EQ(steps[0].seconds, 3.5);
@@ -57,16 +58,18 @@ TEST(Script, EveryStepReadsWithItsValues) {
     EXPECT_EQ(steps[6].text, "menu");
     EXPECT_EQ(steps[7].kind, Kind::Background);
     EXPECT_DOUBLE_EQ(steps[7].seconds, 31);
-    EXPECT_EQ(steps[8].kind, Kind::ExpectScene);
-    EXPECT_EQ(steps[8].number, 14);
-    EXPECT_DOUBLE_EQ(steps[8].seconds, Script::DEFAULT_EXPECT_SECONDS);
-    EXPECT_EQ(steps[9].kind, Kind::ExpectNode);
-    EXPECT_DOUBLE_EQ(steps[9].seconds, 2);
-    EXPECT_EQ(steps[10].kind, Kind::ExpectLog);
-    EXPECT_EQ(steps[10].text, "-- APP TARGET Google --");
-    EXPECT_EQ(steps[11].kind, Kind::Shot);
-    EXPECT_EQ(steps[11].text, "main-map_1");
-    EXPECT_EQ(steps[11].line, 14);
+    EXPECT_EQ(steps[8].kind, Kind::Seed);
+    EXPECT_EQ(steps[8].number, 1000000000);
+    EXPECT_EQ(steps[9].kind, Kind::ExpectScene);
+    EXPECT_EQ(steps[9].number, 14);
+    EXPECT_DOUBLE_EQ(steps[9].seconds, Script::DEFAULT_EXPECT_SECONDS);
+    EXPECT_EQ(steps[10].kind, Kind::ExpectNode);
+    EXPECT_DOUBLE_EQ(steps[10].seconds, 2);
+    EXPECT_EQ(steps[11].kind, Kind::ExpectLog);
+    EXPECT_EQ(steps[11].text, "-- APP TARGET Google --");
+    EXPECT_EQ(steps[12].kind, Kind::Shot);
+    EXPECT_EQ(steps[12].text, "main-map_1");
+    EXPECT_EQ(steps[12].line, 15);
 }
 
 TEST_P(ScriptBadLine, IsRefusedWithItsLineNumber) {
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     Script, ScriptBadLine,
     testing::Values(
         BadLine{"jump 3", "unknown step \"jump\"; the steps are wait, tap, drag, key, background, "
-                          "expect, screenshot, include"},
+                          "seed, expect, screenshot, include"},
         BadLine{"wait", "wait takes a number of seconds"},
         BadLine{"wait soon", "\"soon\" is not a number of seconds"},
         BadLine{"wait -1", "\"-1\" is not a number of seconds"},
@@ -94,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"drag a to b over", "expected the end of the line or \"over SECONDS\""},
         BadLine{"key home", "key takes \"back\" or \"menu\""},
         BadLine{"background 1e6", "\"1e6\" seconds is longer than the 86400 s a step may last"},
+        BadLine{"seed", "seed takes a whole number from 0 to 1000000000"},
+        BadLine{"seed -1", "seed takes a whole number from 0 to 1000000000"},
+        BadLine{"seed 2.5", "seed takes a whole number from 0 to 1000000000"},
+        BadLine{"seed 1e10", "seed takes a whole number from 0 to 1000000000"},
         BadLine{"expect scene", "expect takes \"scene N\", \"node PATH\" or \"log TEXT\""},
         BadLine{"expect scene 1.5", "\"1.5\" is not a scene number"},
         BadLine{"expect scene 14 within", "expected the end of the line or \"within SECONDS\""},
@@ -165,7 +172,7 @@ TEST_F(IncludedWalks, AFaultInAnIncludedWalkIsNamedWithItsFileAndLine) {
     Script script;
     EXPECT_FALSE(script.load(room));
     EXPECT_EQ(script.error(), road + ":2: unknown step \"jump\"; the steps are wait, tap, drag, "
-                                     "key, background, expect, screenshot, include");
+                                     "key, background, seed, expect, screenshot, include");
     EXPECT_TRUE(script.steps().empty());
 }
 
