@@ -14,6 +14,7 @@
 #include "games/cooking/popcorn/P007Popcorn002.h"
 #include "games/cooking/popcorn/P007Popcorn003.h"
 #include "games/cooking/popcorn/P007Popcorn004.h"
+#include "platform/engine/UserDefault.h"
 #include "platform/render/Image.h"
 #include "tests/games/cooking/popcorn/PopcornRun.h"
 
@@ -126,8 +127,11 @@ protected:
     }
 };
 
-TEST_F(PopcornPlayThrough, FromPeelingToTheMealWithThreeStarsCreditedToThePopcorn) {
-    ASSERT_NE(startScene(7), nullptr);
+TEST_F(PopcornPlayThrough, FromItsRoomOnTheMapThroughTheMealWithThreeStarsCreditedToThePopcorn) {
+    PBase* peeling = startFromTheRoom();
+    ASSERT_NE(peeling, nullptr);
+    EXPECT_NE(dynamic_cast<P007*>(peeling), nullptr);
+    EXPECT_EQ(runner->sceneNumber(), 7);
     peel();
     ASSERT_TRUE(waitForChangeTo(18));
     pull();
@@ -143,6 +147,9 @@ TEST_F(PopcornPlayThrough, FromPeelingToTheMealWithThreeStarsCreditedToThePopcor
     runner->wait(2.5);
     screenshot("popcorn_play_stars");
     ASSERT_TRUE(waitForChangeTo(14, 15));
+    EXPECT_EQ(pl::UserDefault::getInstance().getIntegerForKey("p007_finish_times"), 1);
+    runner->wait(2);
+    screenshot("popcorn_play_back_on_map");
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include "framework/widgets/KXScrollLayer.h"
 #include "games/cooking/popcorn/P007Popcorn003.h"
 #include "games/cooking/popcorn/P007Popcorn004.h"
+#include "host/program/Script.h"
+#include "host/program/ScriptPlayer.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +46,28 @@ void PopcornRun::SetUp() {
 
 PBase* PopcornRun::startScene(int number) {
     return startGame() && goTo(number) ? shown<PBase>() : nullptr;
+}
+
+PBase* PopcornRun::startFromTheRoom() {
+    if (!startGame()) {
+        return nullptr;
+    }
+    Script road;
+    if (!road.load(std::string(GAME_SOURCE_DIR) + "/host/walks/map.walk")) {
+        ADD_FAILURE() << road.error();
+        return nullptr;
+    }
+    std::string screens = std::string(GAME_BINARY_DIR) + "/games_screens/popcorn_road";
+    std::filesystem::create_directories(screens);
+    ScriptPlayer player(*runner, screens);
+    if (!player.play(road)) {
+        ADD_FAILURE() << player.failure();
+        return nullptr;
+    }
+    if (!runner->tap("p007") || !waitForChangeTo(7)) {
+        return nullptr;
+    }
+    return shown<PBase>();
 }
 
 bool PopcornRun::skipDialogue() {

@@ -17,6 +17,11 @@ protected:
 
     // The game started and the scene of that number shown, or null (and a failure).
     PBase* startScene(int number);
+    // The game started on a fresh install and taken to the main map as a child goes there (the
+    // host's walk of that road, its screenshots under <build>/games_screens/popcorn_road/),
+    // then a tap on the popcorn's room: the loading scene, then the peeling; null (and a
+    // failure) otherwise.
+    PBase* startFromTheRoom();
     GameRunner& game() { return *runner; }
     // Frames until the opening dialogue can be skipped, and a tap on its skip button.
     bool skipDialogue();
