@@ -26,7 +26,6 @@ PLoader p006Loader(GameNumber(6), P006::createSceneNode, P006::asyncLoadSceneRes
 namespace {
 
 const int PARTICLE_Z = 200;
-const float BUTTONS_DELAY = 0.5f;
 const float ENTRY_GAP = 0.5f;
 const float SLIDE_SECONDS = 0.5f;
 const float FIRST_TIPS_INTERVAL = 8.2f;
@@ -127,10 +126,7 @@ void P006::onEnterTransitionDidFinish() {
         return;
     }
     showNpcTalking([this] {
-        showCommonButton(homeButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-        showCommonButton(cameraButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-        starBar->show(true, 0.5f);
-        starProgress->show(true, 1, false);
+        CookingSteps::showButtonsAndStars(this, starProgress);
         beginAnimition();
     });
 }
@@ -481,16 +477,10 @@ void P006::onClickOff(pl::Node*, KXTouchEvent*) {
 
 void P006::onSnapshotBefore() {
     PBase::onSnapshotBefore();
-    if (starProgress) {
-        starProgress->setVisible(false);
-        starBar->setVisible(false);
-    }
+    CookingSteps::setVisible({starProgress, starBar}, false);
 }
 
 void P006::onSnapshotClosed() {
     PBase::onSnapshotClosed();
-    if (starProgress) {
-        starProgress->setVisible(true);
-        starBar->setVisible(true);
-    }
+    CookingSteps::setVisible({starProgress, starBar}, true);
 }

@@ -43,7 +43,6 @@ const bool cookiesReset = pl::ProcessReset::add(pl::ProcessReset::GAME, "baked c
 bool s_mouldTipShown = false;
 
 const int PARTICLE_Z = 200;
-const float BUTTONS_DELAY = 0.5f;
 const float SLIDE_SECONDS = 0.5f;
 const float MOVE_SECONDS = 0.3f;
 const float BAKE_SECONDS = 5;
@@ -168,23 +167,10 @@ void P006_002::initCookie() {
 }
 
 void P006_002::initScroll() {
-    mouldScroll = ScrollLayer::create(eDirectionRight, MENU_CATEGORY, this);
-    if (!mouldScroll) {
-        return;
-    }
-    mouldScroll->onItemTouchAble = [this](pl::Node* node, KXTouchEvent* event) {
-        bool taken = mouldScroll->isItemTouchAble(node, event);
-        if (taken) {
-            stopCookieTip();
-        }
-        return taken;
-    };
-    mouldScroll->onItemClicked = [this](KXSprite* item, KXTouchEvent* event) {
-        onCookieClickEnd(item, event);
-    };
-    mouldScroll->onItemDragEnded = [this](KXSprite* item, KXTouchEvent* event) {
-        onCookieDragEnd(item, event);
-    };
+    mouldScroll = CookingSteps::createMenu(
+        this, MENU_CATEGORY, [this] { stopCookieTip(); },
+        [this](KXSprite* item, KXTouchEvent* event) { onCookieClickEnd(item, event); },
+        [this](KXSprite* item, KXTouchEvent* event) { onCookieDragEnd(item, event); });
 }
 
 void P006_002::onEnterTransitionDidFinish() {
@@ -192,10 +178,7 @@ void P006_002::onEnterTransitionDidFinish() {
     if (!built) {
         return;
     }
-    showCommonButton(homeButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-    showCommonButton(cameraButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-    starBar->show(true, 0.5f);
-    starProgress->show(true, 1, false);
+    CookingSteps::showButtonsAndStars(this, starProgress);
     beginAnimition();
 }
 
@@ -260,10 +243,7 @@ void P006_002::playCookieTip(float delay) {
     int k = KXUtils::randomInt(OUTLINES) + 1;
     KXSprite* target = outlines.at(std::size_t(k - 1));
     if (!s_mouldTipShown && target) {
-        pl::Vec2 menu = CookingSteps::worldOf(mouldScroll->itemColumn) - pl::Vec2(60, 0);
-        HVTipHelper::playFingerDragTip(this, convertToNodeSpace(menu),
-                                       convertToNodeSpace(CookingSteps::worldOf(target)), delay + 1,
-                                       -2, nullptr, 1.3f);
+        CookingSteps::playMenuDragTip(this, mouldScroll, target, delay + 1);
         s_mouldTipShown = true;
     }
     for (KXSprite* outline : outlines) {
@@ -297,7 +277,7 @@ void P006_002::showNextWhenFilled() {
 }
 
 void P006_002::onCookieDragEnd(KXSprite* item, KXTouchEvent*) {
-    auto* dragNode = item ? dynamic_cast<pl::Node*>(item->getUserRef()) : nullptr;
+    pl::Node* dragNode = CookingSteps::dragNodeOf(item);
     if (!dragNode) {
         return;
     }
@@ -308,12 +288,11 @@ void P006_002::onCookieDragEnd(KXSprite* item, KXTouchEvent*) {
             break;
         }
     }
-    pl::RefPtr<KXSprite> icon(item);
     if (!target) {
-        HVActionHelper::restoreNodeToSavedProperty(
-            dragNode, MOVE_SECONDS, [this, icon] { mouldScroll->resumeScroll(icon); });
+        CookingSteps::returnToMenu(mouldScroll, dragNode, item);
         return;
     }
+    pl::RefPtr<KXSprite> icon(item);
     dragNode->runAction(pl::Sequence::create(
         pl::Spawn::create(
             pl::MoveTo::create(MOVE_SECONDS, dragNode->getParent()->convertToNodeSpace(
@@ -523,18 +502,10 @@ void P006_002::onFinishMujuAnimation() {
 
 void P006_002::onSnapshotBefore() {
     PBase::onSnapshotBefore();
-    for (pl::Node* display : std::initializer_list<pl::Node*>{mouldScroll, starProgress, starBar}) {
-        if (display) {
-            display->setVisible(false);
-        }
-    }
+    CookingSteps::setVisible({mouldScroll, starProgress, starBar}, false);
 }
 
 void P006_002::onSnapshotClosed() {
     PBase::onSnapshotClosed();
-    for (pl::Node* display : std::initializer_list<pl::Node*>{mouldScroll, starProgress, starBar}) {
-        if (display) {
-            display->setVisible(true);
-        }
-    }
+    CookingSteps::setVisible({mouldScroll, starProgress, starBar}, true);
 }

@@ -38,8 +38,6 @@ bool s_decoTipShown = false;
 int s_particleTurn = 0;
 
 const int PARTICLE_Z = 200;
-const float BUTTONS_DELAY = 0.5f;
-const float MOVE_SECONDS = 0.3f;
 const float TO_MEAL_SECONDS = 3;
 const float RENDER_SCALE = 0.5f;
 // GL_DEPTH24_STENCIL8_OES.
@@ -118,23 +116,10 @@ void P006_003::initCookie() {
 }
 
 void P006_003::initCookieScroll() {
-    decoScroll = ScrollLayer::create(eDirectionRight, MENU_CATEGORY, this);
-    if (!decoScroll) {
-        return;
-    }
-    decoScroll->onItemTouchAble = [this](pl::Node* node, KXTouchEvent* event) {
-        bool taken = decoScroll->isItemTouchAble(node, event);
-        if (taken) {
-            HVTipHelper::stopFingerDragTip(this);
-        }
-        return taken;
-    };
-    decoScroll->onItemClicked = [this](KXSprite* item, KXTouchEvent* event) {
-        onDecoClickEnd(item, event);
-    };
-    decoScroll->onItemDragEnded = [this](KXSprite* item, KXTouchEvent* event) {
-        onDecoDragEnd(item, event);
-    };
+    decoScroll = CookingSteps::createMenu(
+        this, MENU_CATEGORY, [this] { HVTipHelper::stopFingerDragTip(this); },
+        [this](KXSprite* item, KXTouchEvent* event) { onDecoClickEnd(item, event); },
+        [this](KXSprite* item, KXTouchEvent* event) { onDecoDragEnd(item, event); });
 }
 
 void P006_003::onEnterTransitionDidFinish() {
@@ -142,10 +127,7 @@ void P006_003::onEnterTransitionDidFinish() {
     if (!built) {
         return;
     }
-    showCommonButton(homeButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-    showCommonButton(cameraButton, BUTTONS_DELAY, eButtonActionTypeFlyIn);
-    starBar->show(true, 0.5f);
-    starProgress->show(true, 1, false);
+    CookingSteps::showButtonsAndStars(this, starProgress);
     decoScroll->show(true, 1.0f);
     float demo =
         HVActionHelper::playScrollBarDemoAction(decoScroll->itemColumn, 1.7f, "deco_scroll");
@@ -154,10 +136,7 @@ void P006_003::onEnterTransitionDidFinish() {
     }
     pl::Node* cookie =
         sceneLayout->getSubNode(threeDigits(KXUtils::randomInt(COOKIES) + 1, "").c_str());
-    pl::Vec2 menu = CookingSteps::worldOf(decoScroll->itemColumn) - pl::Vec2(60, 0);
-    HVTipHelper::playFingerDragTip(this, convertToNodeSpace(menu),
-                                   convertToNodeSpace(CookingSteps::worldOf(cookie)),
-                                   demo + 1.5f + 1.0f, -2, nullptr, 1.3f);
+    CookingSteps::playMenuDragTip(this, decoScroll, cookie, demo + 1.5f + 1.0f);
     s_decoTipShown = true;
 }
 
@@ -195,15 +174,13 @@ void P006_003::onDecoClickEnd(KXSprite* item, KXTouchEvent*) {
 }
 
 void P006_003::onDecoDragEnd(KXSprite* item, KXTouchEvent*) {
-    auto* dragNode = item ? dynamic_cast<pl::Node*>(item->getUserRef()) : nullptr;
+    pl::Node* dragNode = CookingSteps::dragNodeOf(item);
     if (!dragNode) {
         return;
     }
-    pl::RefPtr<KXSprite> icon(item);
     pl::Vec2 at = CookingSteps::worldOf(dragNode);
     if (!cookieLayer->isAddDecorationEnable(at)) {
-        HVActionHelper::restoreNodeToSavedProperty(
-            dragNode, MOVE_SECONDS, [this, icon] { decoScroll->resumeScroll(icon); });
+        CookingSteps::returnToMenu(decoScroll, dragNode, item);
         return;
     }
     if (pl::Node* sticker = cookieLayer->addDecoration(decorationPicture(itemOf(item)).c_str(), at,
@@ -300,18 +277,10 @@ std::string P006_003::saveCookieRender() {
 
 void P006_003::onSnapshotBefore() {
     PBase::onSnapshotBefore();
-    for (pl::Node* display : std::initializer_list<pl::Node*>{decoScroll, starProgress, starBar}) {
-        if (display) {
-            display->setVisible(false);
-        }
-    }
+    CookingSteps::setVisible({decoScroll, starProgress, starBar}, false);
 }
 
 void P006_003::onSnapshotClosed() {
     PBase::onSnapshotClosed();
-    for (pl::Node* display : std::initializer_list<pl::Node*>{decoScroll, starProgress, starBar}) {
-        if (display) {
-            display->setVisible(true);
-        }
-    }
+    CookingSteps::setVisible({decoScroll, starProgress, starBar}, true);
 }
