@@ -1,10 +1,14 @@
 #include "games/cooking/P006.h"
 
 #include "core/components/StarBar.h"
+#include "core/flow/Loading.h"
 #include "core/helpers/SkeletonDuration.h"
+#include "core/hubs/P013.h"
+#include "core/progress/DataManager.h"
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXSprite.h"
 #include "framework/skeleton/KXSkeletonAnimation.h"
+#include "platform/engine/UserDefault.h"
 #include "tests/games/cooking/CookingRun.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +38,49 @@ protected:
 
     P006* mixing = nullptr;
 };
+
+// The child's way in: the welcome scene's play and skip, the main map it hands over to, the
+// cookies' room, the loading scene, then the mixing with its dialogue and its items.
+TEST_F(CookieMixing, TheCookiesRoomOnTheMapOpensTheMixingThroughTheLoadingScene) {
+    ASSERT_TRUE(startGame());
+    ASSERT_TRUE(runner->waitForScene(13, 4));
+    // A quiet map, as after a first day's play: today's gift had and every medal announced.
+    DataManager::setCurrentGiftDate();
+    for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
+        pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
+    }
+    runner->wait(2);
+    ASSERT_TRUE(runner->tap("play"));
+    runner->wait(3);
+    ASSERT_TRUE(runner->tap("skip"));
+    ASSERT_TRUE(runner->waitUntil("the hand-over to the map", [] {
+        P013* welcome = shown<P013>();
+        return welcome && welcome->isHandedOver();
+    }));
+    ASSERT_TRUE(runner->waitForNode("p006"));
+    runner->wait(1.5);
+    ASSERT_TRUE(runner->tap("p006"));
+    bool loadingTheMixing = false;
+    ASSERT_TRUE(runner->waitUntil(
+        "the mixing after the loading scene",
+        [&] {
+            if (Loading* loading = shown<Loading>()) {
+                loadingTheMixing = int(loading->getNextNumber()) == 6;
+                return false;
+            }
+            return loadingTheMixing && runner->sceneNumber() == 6;
+        },
+        12));
+    mixing = shown<P006>();
+    ASSERT_NE(mixing, nullptr);
+    ASSERT_TRUE(skipDialogue());
+    runner->wait(3.5);
+    EXPECT_TRUE(runner->heardSound("P006:005"));
+    for (const char* item : {"flourlayer", "milk", "egg"}) {
+        EXPECT_TRUE(KXBase::convertToKXBase(node(item))->isEnabled()) << item;
+    }
+    screenshot("cookie_mixing_from_the_map");
+}
 
 TEST_F(CookieMixing, ThreePoursLightTheStarAndTheBlenderLeadsOnToShaping) {
     ASSERT_TRUE(openMixing());
