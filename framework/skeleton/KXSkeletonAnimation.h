@@ -168,6 +168,10 @@ public:
     bool setSlotAttachmentTexture(const char* slotName, const char* attachmentName,
                                   const char* imageFile);
     bool setSlotAttachmentTexture(const char* slotName, const char* imageFile);
+    // Writes back, from the page files, the regions this node has written into shared pages, so
+    // that every node drawing those pages shows them as loaded again. A page whose file cannot
+    // be read keeps what was written (with a log line).
+    void restoreSlotAttachmentTextures();
 
     // --- Geometry and touch
     // With a rotation, the node-space box carried through the node's transform; else the
@@ -208,6 +212,11 @@ private:
         std::unique_ptr<pl::Atlas> atlas;
         std::unique_ptr<pl::AtlasAttachmentLoader> loader;
         std::unique_ptr<pl::RegionAttachment> attachment;
+    };
+    // A region of a shared page that setSlotAttachmentTexture wrote, in page pixels.
+    struct WrittenRegion {
+        const pl::AtlasPage* page;
+        int x, y, width, height;
     };
     // A node following a bone; it is retained by the record.
     struct BoundNode {
@@ -259,6 +268,7 @@ private:
     // The node whose loaded data a data-only clone draws, held while the clone lives.
     pl::Ref* dataSource = nullptr;
     std::vector<std::unique_ptr<SlotTexture>> slotTextures;
+    std::vector<WrittenRegion> writtenRegions;
     std::vector<BoundNode> boundNodes;
     std::vector<SlotFade> slotFades;
     std::map<int, std::string> startedAnimationNames;

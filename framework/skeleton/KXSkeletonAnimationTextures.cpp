@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -50,16 +51,23 @@ std::string composeAtlasText(const char* imageFile, const char* format, const pl
 
 // Where in a page texture an attachment's pixels lie.
 struct PageBlock {
+    const pl::AtlasPage* page = nullptr;
     pl::Texture2D* texture = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// The page's texture, or null for a page drawn from something else.
+pl::Texture2D* pageTexture(const pl::AtlasPage& page) {
+    return dynamic_cast<pl::Texture2D*>(page.texture);
+}
 
 bool blockOf(const pl::AtlasRegion* region, float u, float v, float width, float height,
              PageBlock& block) {
     if (!region || !region->page || region->rotate) {
         return false;
     }
-    block.texture = dynamic_cast<pl::Texture2D*>(region->page->texture);
+    block.page = region->page;
+    block.texture = pageTexture(*region->page);
     if (!block.texture) {
         return false;
     }
@@ -209,22 +217,67 @@ bool KXSkeletonAnimation::setSlotAttachmentTexture(const char* slotName, const c
     if (!findBlock(chooseAttachment(slotName, attachmentName), slotName, block)) {
         return false;
     }
-    if (!image) {
-        std::vector<unsigned char> clear(size_t(block.width) * size_t(block.height) * 4, 0);
-        return block.texture->updateWithData(clear.data(), block.x, block.y, block.width,
-                                             block.height);
+    std::vector<unsigned char> clear;
+    const unsigned char* pixels = nullptr;
+    if (image) {
+        bool fits = image->getWidth() == block.width && image->getHeight() == block.height &&
+                    image->getDataLength() == size_t(block.width) * size_t(block.height) * 4 &&
+                    image->hasPremultipliedAlpha() == block.texture->hasPremultipliedAlpha();
+        if (!fits) {
+            pl::logPrint(
+                pl::LOG_DEBUG, TAG,
+                "setSlotAttachmentTexture: image %dx%d does not fit region %dx%d of slot %s",
+                image->getWidth(), image->getHeight(), block.width, block.height, slotName);
+            return false;
+        }
+        pixels = image->getData();
+    } else {
+        clear.assign(size_t(block.width) * size_t(block.height) * 4, 0);
+        pixels = clear.data();
     }
-    bool fits = image->getWidth() == block.width && image->getHeight() == block.height &&
-                image->getDataLength() == size_t(block.width) * size_t(block.height) * 4 &&
-                image->hasPremultipliedAlpha() == block.texture->hasPremultipliedAlpha();
-    if (!fits) {
-        pl::logPrint(pl::LOG_DEBUG, TAG,
-                     "setSlotAttachmentTexture: image %dx%d does not fit region %dx%d of slot %s",
-                     image->getWidth(), image->getHeight(), block.width, block.height, slotName);
+    if (!block.texture->updateWithData(pixels, block.x, block.y, block.width, block.height)) {
         return false;
     }
-    return block.texture->updateWithData(image->getData(), block.x, block.y, block.width,
-                                         block.height);
+    bool known = std::any_of(writtenRegions.begin(), writtenRegions.end(), [&](const auto& region) {
+        return region.page == block.page && region.x == block.x && region.y == block.y;
+    });
+    if (!known) {
+        writtenRegions.push_back({block.page, block.x, block.y, block.width, block.height});
+    }
+    return true;
+}
+
+void KXSkeletonAnimation::restoreSlotAttachmentTextures() {
+    // Each page file is read once, however many of its regions were written.
+    std::map<const pl::AtlasPage*, pl::Image*> files;
+    for (const WrittenRegion& region : writtenRegions) {
+        pl::Texture2D* texture = pageTexture(*region.page);
+        pl::Image*& file = files[region.page];
+        if (!file) {
+            file = new pl::Image();
+            if (!texture ||
+                !file->initWithImageFile(region.page->path, texture->hasPremultipliedAlpha())) {
+                pl::logPrint(pl::LOG_WARN, TAG, "restoreSlotAttachmentTextures: cannot read %s",
+                             region.page->path.c_str());
+            }
+        }
+        if (!texture || file->getWidth() != texture->getPixelsWide() ||
+            file->getHeight() != texture->getPixelsHigh()) {
+            continue;
+        }
+        std::vector<unsigned char> pixels;
+        pixels.reserve(size_t(region.width) * size_t(region.height) * 4);
+        for (int row = region.y; row < region.y + region.height; ++row) {
+            const unsigned char* start =
+                file->getData() + (size_t(row) * size_t(file->getWidth()) + size_t(region.x)) * 4;
+            pixels.insert(pixels.end(), start, start + size_t(region.width) * 4);
+        }
+        texture->updateWithData(pixels.data(), region.x, region.y, region.width, region.height);
+    }
+    for (auto& [page, file] : files) {
+        file->release();
+    }
+    writtenRegions.clear();
 }
 
 bool KXSkeletonAnimation::setSlotAttachmentTexture(const char* slotName, const char* attachmentName,

@@ -164,6 +164,13 @@ void P009::onEnterTransitionDidFinish() {
     showNpcTalking([this] { onDialogueEnded(); });
 }
 
+void P009::onExit() {
+    if (leg) {
+        leg->restoreSlotAttachmentTextures();
+    }
+    PBase::onExit();
+}
+
 void P009::onDialogueEnded() {
     showCommonButton(homeButton, 0.5f, eButtonActionTypeFlyIn);
     showCommonButton(cameraButton, 0.5f, eButtonActionTypeFlyIn);

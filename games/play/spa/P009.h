@@ -46,6 +46,8 @@ public:
     GameNumber getGameNumber() const override;
     bool init() override;
     void onEnterTransitionDidFinish() override;
+    // The foot's page, which both steps and later visits share, goes back as loaded.
+    void onExit() override;
     // Steps the water simulation when one was made.
     void update(float dt) override;
 

@@ -168,6 +168,13 @@ void P009_002::onEnterTransitionDidFinish() {
         });
 }
 
+void P009_002::onExit() {
+    if (leg) {
+        leg->restoreSlotAttachmentTextures();
+    }
+    PBase::onExit();
+}
+
 // --- Drying
 
 void P009_002::showTowelTip(float) {

@@ -40,6 +40,8 @@ public:
     GameNumber getStarGameNumber() const override;
     bool init() override;
     void onEnterTransitionDidFinish() override;
+    // The foot's page, which both steps and later visits share, goes back as loaded.
+    void onExit() override;
     void nextButtonClicked(pl::Node* node, KXTouchEvent* event) override;
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;

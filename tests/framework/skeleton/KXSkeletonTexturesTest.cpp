@@ -164,6 +164,30 @@ TEST_F(KXSkeletonTextures, AttachmentPixelsGoIntoTheSharedPage) {
     EXPECT_EQ(texturePixel(page, 10, 10), RED);
 }
 
+TEST_F(KXSkeletonTextures, RestoringPutsTheWrittenRegionsBackAsThePageFileHoldsThem) {
+    pl::Texture2D* page = loaded("kid.png");
+    Color4B handBefore = texturePixel(page, 70, 5);
+    Color4B capeBefore = texturePixel(page, 100, 5);
+    EXPECT_EQ(handBefore, GREEN);
+    ASSERT_TRUE(kid->setSlotAttachmentTexture("hand", "hand", fixture("dress.png").c_str()));
+    ASSERT_TRUE(
+        kid->setSlotAttachmentTexture("hand", nullptr, static_cast<const pl::Image*>(nullptr)));
+    ASSERT_TRUE(
+        kid->setSlotAttachmentTexture("cape", nullptr, static_cast<const pl::Image*>(nullptr)));
+    kid->restoreSlotAttachmentTextures();
+    EXPECT_EQ(texturePixel(page, 70, 5), handBefore);
+    EXPECT_EQ(texturePixel(page, 100, 5), capeBefore);
+    EXPECT_EQ(texturePixel(page, 10, 10), RED);
+    // What another node wrote is that node's to restore.
+    KXSkeletonAnimation* other = addKid(Vec2(90, 0));
+    ASSERT_TRUE(
+        other->setSlotAttachmentTexture("hand", nullptr, static_cast<const pl::Image*>(nullptr)));
+    kid->restoreSlotAttachmentTextures();
+    EXPECT_EQ(texturePixel(page, 70, 5), CLEAR);
+    other->restoreSlotAttachmentTextures();
+    EXPECT_EQ(texturePixel(page, 70, 5), handBefore);
+}
+
 TEST_F(KXSkeletonTextures, AttachmentPixelsThatDoNotFitAreRefused) {
     expectLog("no image file \"");
     pl::Texture2D* page = loaded("kid.png");

@@ -18,6 +18,24 @@ ScreenInk ScreenInk::capture(int width, int height) {
     return screen;
 }
 
+ScreenInk ScreenInk::captureTexture(unsigned int texture, int x, int y, int width, int height) {
+    ScreenInk block;
+    block.width = width;
+    block.height = height;
+    block.pixels.resize(std::size_t(width) * height);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, block.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return block;
+}
+
 namespace {
 bool inked(const pl::Color4B& c) {
     return c.r > 8 || c.g > 8 || c.b > 8;

@@ -9,6 +9,9 @@ class ScreenInk {
 public:
     // Reads the whole screen framebuffer; (0, 0) is the lower-left pixel.
     static ScreenInk capture(int width, int height);
+    // A block of a texture's pixels; (0, 0) is the texture's first row, the top of a picture
+    // decoded from a file.
+    static ScreenInk captureTexture(unsigned int texture, int x, int y, int width, int height);
 
     const pl::Color4B& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     // Pixels that are not the black background.

@@ -5,9 +5,18 @@
 #include "framework/layout/KXLayerJson.h"
 #include "framework/nodes/KXLayer.h"
 #include "framework/nodes/KXSprite.h"
+#include "framework/skeleton/KXSkeletonAnimation.h"
 #include "framework/widgets/KXButton.h"
 #include "framework/widgets/KXScrollLayer.h"
+#include "games/play/spa/P009.h"
+#include "games/play/spa/SpaSteps.h"
+#include "platform/render/Image.h"
+#include "platform/render/Texture2D.h"
+#include "platform/skeleton/Atlas.h"
+#include "platform/skeleton/Attachment.h"
+#include "platform/skeleton/Slot.h"
 #include "tests/games/play/spa/SpaRun.h"
+#include "tests/support/render/ScreenInk.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +24,55 @@
 #include <string>
 
 namespace {
+
+// Where a slot's picture lies in the foot's atlas page, which both steps share.
+struct PageRegion {
+    pl::Texture2D* texture = nullptr;
+    std::string file;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    static PageRegion of(KXSkeletonAnimation* leg, const std::string& slot) {
+        PageRegion found;
+        const pl::Attachment* shown = leg->findSlot(slot.c_str())->getAttachment();
+        EXPECT_TRUE(shown && shown->getType() == pl::AttachmentType::Region) << slot;
+        if (!shown || shown->getType() != pl::AttachmentType::Region) {
+            return found;
+        }
+        const auto& attachment = static_cast<const pl::RegionAttachment&>(*shown);
+        const pl::AtlasRegion* region = attachment.getRegion();
+        found.texture = dynamic_cast<pl::Texture2D*>(region->page->texture);
+        found.file = region->page->path;
+        found.x = int(float(found.texture->getPixelsWide()) * region->u);
+        found.y = int(float(found.texture->getPixelsHigh()) * region->v);
+        found.width = int(attachment.regionWidth);
+        found.height = int(attachment.regionHeight);
+        return found;
+    }
+    // As the page shows it now.
+    std::vector<pl::Color4B> shown() const {
+        return ScreenInk::captureTexture(texture->getName(), x, y, width, height).pixels;
+    }
+    // As the page's file holds it.
+    std::vector<pl::Color4B> loaded() const {
+        auto* image = new pl::Image();
+        EXPECT_TRUE(image->initWithImageFile(file, texture->hasPremultipliedAlpha())) << file;
+        std::vector<pl::Color4B> pixels;
+        for (int row = y; row < y + height && image->getDataLength() > 0; ++row) {
+            for (int column = x; column < x + width; ++column) {
+                const unsigned char* p =
+                    image->getData() + (std::size_t(row) * image->getWidth() + column) * 4;
+                pixels.emplace_back(p[0], p[1], p[2], p[3]);
+            }
+        }
+        image->release();
+        return pixels;
+    }
+    bool isClear() const {
+        std::vector<pl::Color4B> pixels = shown();
+        return std::all_of(pixels.begin(), pixels.end(),
+                           [](const pl::Color4B& c) { return c == pl::Color4B(0, 0, 0, 0); });
+    }
+};
 
 class SpaDrying : public SpaRun {
 protected:
@@ -181,6 +239,48 @@ TEST_F(SpaDrying, ThreePolishesAndThreeAnkletsLightTheThirdStarAndTheNextButtonE
     EXPECT_EQ(event.stars, 3);
     EXPECT_TRUE(screenshot("drying_stars"));
     EXPECT_TRUE(waitForReturnToMap());
+}
+
+TEST_F(SpaDrying, AChildComingBackFindsABareFoot) {
+    ASSERT_TRUE(reachTowel());
+    ASSERT_TRUE(dryBoth());
+    lift();
+    game().wait(3.5);
+    ASSERT_TRUE(openCategory(1)) << "the polish";
+    tapItem(2);
+    ASSERT_TRUE(openCategory(0)) << "the anklets";
+    tapItem(1);
+    std::vector<PageRegion> regions;
+    for (const std::string& slot : {SpaSteps::leftToenail(1), SpaSteps::rightToenail(5),
+                                    std::string("jsl"), std::string("jsr")}) {
+        regions.push_back(PageRegion::of(drying()->getLeg(), slot));
+        ASSERT_NE(regions.back().texture, nullptr) << slot;
+        EXPECT_TRUE(regions.back().shown() != regions.back().loaded()) << slot << " is dressed";
+    }
+    // Held here, the page stays in the texture cache across the visits (the loading scene
+    // frees only textures nothing holds), so the next visit draws these same pixels.
+    pl::Texture2D* page = regions.front().texture;
+    page->retain();
+
+    game().tap(worldCentreOf(drying()->homeButton));
+    ASSERT_TRUE(game().waitForScene(14, 15));
+    for (const PageRegion& region : regions) {
+        EXPECT_TRUE(region.shown() == region.loaded()) << "the page is back as loaded";
+    }
+
+    ASSERT_TRUE(enterFromMap());
+    ASSERT_TRUE(skipToPlates());
+    KXSkeletonAnimation* leg = bath()->getLeg();
+    EXPECT_EQ(PageRegion::of(leg, "jsl").texture, page);
+    page->release();
+    for (const std::string& slot : {std::string("jsl"), std::string("jsr")}) {
+        EXPECT_TRUE(PageRegion::of(leg, slot).isClear()) << slot << " wears no anklet";
+    }
+    for (int toe = 1; toe <= SpaSteps::TOE_COUNT; ++toe) {
+        EXPECT_TRUE(PageRegion::of(leg, SpaSteps::leftToenail(toe)).isClear()) << toe;
+        EXPECT_TRUE(PageRegion::of(leg, SpaSteps::rightToenail(toe)).isClear()) << toe;
+    }
+    EXPECT_TRUE(screenshot("bath_again"));
 }
 
 TEST_F(SpaDrying, TapsThatDeselectPutTheBarePicturesBackAndDoNotCount) {

@@ -56,16 +56,20 @@ bool SpaRun::startAt(int number) {
     if (!runner->start() || !runner->waitForScene(13, 5)) {
         return false;
     }
-    if (number != 9) {
-        Loading::gotoScene(GameNumber(number), nullptr);
-        return runner->waitForScene(number);
-    }
     // Today's gift taken and every medal's prompt seen: the map offers nothing before the rooms.
     DataManager::setCurrentGiftDate();
     for (const char* medal : {"hair", "crown", "dress", "photo", "star"}) {
         pl::UserDefault::getInstance().setBoolForKey(std::string(medal) + "_tip", true);
     }
+    if (number != 9) {
+        Loading::gotoScene(GameNumber(number), nullptr);
+        return runner->waitForScene(number);
+    }
     Loading::gotoScene(GameNumber(14), nullptr);
+    return enterFromMap();
+}
+
+bool SpaRun::enterFromMap() {
     if (!runner->waitForScene(14)) {
         return false;
     }
@@ -75,8 +79,12 @@ bool SpaRun::startAt(int number) {
 }
 
 bool SpaRun::reachPlates() {
-    if (!startAt(9) || !runner->waitUntil("the opening dialogue",
-                                          [this] { return dialogueOf(bath()) != nullptr; })) {
+    return startAt(9) && skipToPlates();
+}
+
+bool SpaRun::skipToPlates() {
+    if (!runner->waitUntil("the opening dialogue",
+                           [this] { return dialogueOf(bath()) != nullptr; })) {
         return false;
     }
     NpcTalking* talking = dialogueOf(bath());

@@ -24,8 +24,12 @@ protected:
     // The game runs until the scene of that number (9 or 21) shows; false (and a failure) when
     // it does not.
     bool startAt(int number);
+    // From the main map, once it shows, into the bath by a tap on the spa's room.
+    bool enterFromMap();
     // The bath scene once its opening dialogue was skipped and its plates have landed.
     bool reachPlates();
+    // In the bath, its opening dialogue skipped, until its plates have landed.
+    bool skipToPlates();
     // The scene shown, as the bath or as the drying step; null when it is another.
     P009* bath() const;
     P009_002* drying() const;
