@@ -31,7 +31,6 @@ namespace {
 
 const GameNumber FOOT_SPA = GameNumber(9);
 const GameNumber SPA_DRYING = GameNumber(21);
-const char* const DROP_PICTURE = "game/03_minigame/p009/drop.png";
 const int PARTICLE_Z = 200;
 const int PLATE_ARRIVAL_TAG = 32135;
 const int FLOWER_TIP_TAG = 4131;
@@ -49,7 +48,6 @@ const float RETURN_SECONDS = 0.5f;
 const char* const FLOWER_TIP_KEY = "p009_flower_tip";
 const char* const OIL_TIP_KEY = "p009_oil_tip";
 const char* const LADLE_TIP_KEY = "p009_ladle_tip";
-const char* const LEG_KEY = "p009_leg";
 
 // The foot's reactions go round for the whole process.
 int reactionTurn = -1;
@@ -65,7 +63,7 @@ void P009::asyncLoadSceneResource() {
     PBase::preloadNPCTalkingSkeletonResource(FOOT_SPA);
 }
 
-P009::P009() = default;
+P009::P009() : SpaScene(reactionTurn, IDLE_REACTION_MS, "P009:015") {}
 
 // The world owns the bodies; the sprites they point at belong to the layout.
 P009::~P009() = default;
@@ -74,14 +72,7 @@ GameNumber P009::getGameNumber() const {
     return FOOT_SPA;
 }
 
-bool P009::init() {
-    if (!PBase::init()) {
-        return false;
-    }
-    initScene();
-    if (!sceneLayout) {
-        return false;
-    }
+bool P009::initStep() {
     initLeg();
     initPlateFlowers();
     return true;
@@ -109,15 +100,9 @@ void P009::initScene() {
 }
 
 void P009::initLeg() {
-    leg = sceneLayout->getSubSkeleton("leg");
-    if (!GAMES_CHECK(leg != nullptr, "the foot spa's layout has no leg")) {
-        return;
+    if (initFoot(eDirectionTop, 0)) {
+        SpaSteps::clearToenails(leg);
     }
-    leg->noClickMoveEffect();
-    leg->setOnClick([this](pl::Node*, KXTouchEvent*) { playLegAnimation(); });
-    HVUtils::setNodeOutScreen(leg, eDirectionTop);
-    drops = SpaSteps::addDrops(leg, DROP_PICTURE, 0);
-    SpaSteps::clearToenails(leg);
 }
 
 void P009::initPlateFlowers() {
@@ -155,27 +140,14 @@ pl::Node* P009::getPlateFlowers(pl::Node* plate) const {
 
 // --- Entry
 
-void P009::onEnterTransitionDidFinish() {
-    PBase::onEnterTransitionDidFinish();
-    if (!leg) {
-        showCommonButton(homeButton, 0, eButtonActionTypeFlyIn);
-        return;
-    }
+void P009::enterStep() {
     showNpcTalking([this] { onDialogueEnded(); });
-}
-
-void P009::onExit() {
-    if (leg) {
-        leg->restoreSlotAttachmentTextures();
-    }
-    PBase::onExit();
 }
 
 void P009::onDialogueEnded() {
     showCommonButton(homeButton, 0.5f, eButtonActionTypeFlyIn);
     showCommonButton(cameraButton, 0.5f, eButtonActionTypeFlyIn);
-    lastLegAnimation = KXUtils::millisecond();
-    schedule([this](float dt) { repeatPlayLegAnimation(dt); }, 2, LEG_KEY);
+    startIdleReactions();
     if (KXLayer* bowl = sceneLayout->getSubLayer("bowl_layer")) {
         HVActionHelper::playEaseMoveInScreenAction(bowl, eDirectionLeft, bowl->getSavedPosition(),
                                                    1.5f, nullptr);
@@ -506,19 +478,6 @@ void P009::cancelLadleTip() {
 }
 
 // --- The foot
-
-void P009::playLegAnimation() {
-    if (SpaSteps::playNextReaction(leg, reactionTurn)) {
-        SpaSteps::playLater("P009:015", 0.3f);
-        lastLegAnimation = KXUtils::millisecond();
-    }
-}
-
-void P009::repeatPlayLegAnimation(float) {
-    if (KXUtils::millisecond() - lastLegAnimation > IDLE_REACTION_MS) {
-        playLegAnimation();
-    }
-}
 
 // --- Helpers
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/flow/PBase.h"
+#include "games/play/spa/SpaScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ class Node;
 // The bath also carries a water simulation (floating bodies stirred by a finger on the water)
 // that no step of the scene starts: `initBox2d`, `initWaterForce` and `createFlowerBody` make
 // it, and the per-frame update steps it once a world exists. Engine thread only.
-class P009 : public PBase {
+class P009 : public SpaScene {
 public:
     static constexpr const char* LAYOUT_FILE = "game/json/p009_spa.json";
     static constexpr int PLATE_COUNT = 3;
@@ -44,14 +44,12 @@ public:
     static void asyncLoadSceneResource();
 
     GameNumber getGameNumber() const override;
-    bool init() override;
-    void onEnterTransitionDidFinish() override;
-    // The foot's page, which both steps and later visits share, goes back as loaded.
-    void onExit() override;
     // Steps the water simulation when one was made.
     void update(float dt) override;
 
-    void initScene();
+    void initScene() override;
+    bool initStep() override;
+    void enterStep() override;
     void initLeg();
     void initPlateFlowers();
     // The flowers layer "<plate's name>_flowers" of a plate, or null.
@@ -70,9 +68,6 @@ public:
     void ladleTouchEnded(pl::Node* node, KXTouchEvent* event);
     void showLadleTip(float unused);
     void cancelLadleTip();
-    // The foot's next reaction, only while it stands idle.
-    void playLegAnimation();
-    void repeatPlayLegAnimation(float unused);
 
     // --- The water simulation
     void initBox2d();
@@ -82,8 +77,6 @@ public:
     // --- What the child sees, for tests
     bool arePlatesTouchable() const { return platesTouchable; }
     int getPlatesLeft() const { return platesLeft; }
-    KXSkeletonAnimation* getLeg() const { return leg; }
-    const std::vector<KXSprite*>& getDrops() const { return drops; }
     b2World* getWorld() const { return world.get(); }
     b2Body* getWaterBody() const { return waterBody; }
     float getWaterForce() const { return waterForce; }
@@ -107,11 +100,6 @@ private:
 
     bool platesTouchable = false;
     int platesLeft = PLATE_COUNT;
-    KXSkeletonAnimation* leg = nullptr;
-    // Children of the leg; not retained here.
-    std::vector<KXSprite*> drops;
-    // KXUtils::millisecond of the foot's last reaction.
-    std::int64_t lastLegAnimation = 0;
     std::unique_ptr<b2World> world;
     // Owned by the world.
     b2Body* waterBody = nullptr;

@@ -105,7 +105,7 @@ void P009::createFlowerBody(KXSprite* sprite) {
 }
 
 void P009::update(float dt) {
-    PBase::update(dt);
+    SpaScene::update(dt);
     if (!world) {
         return;
     }

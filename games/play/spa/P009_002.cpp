@@ -29,7 +29,6 @@ namespace {
 
 const GameNumber SPA_DRYING = GameNumber(21);
 const GameNumber FOOT_SPA = GameNumber(9);
-const char* const DROP_PICTURE = "game/03_minigame/p009/drop.png";
 const char* const ANKLET_CATEGORY = "p009_anklet";
 const char* const NAIL_CATEGORY = "p009_nail";
 const char* const LEFT_ANKLET_SLOT = "jsl";
@@ -37,7 +36,6 @@ const char* const RIGHT_ANKLET_SLOT = "jsr";
 const char* const LEFT_ANKLET_ATTACHMENT = "anklet/jsl/clothes000";
 const char* const RIGHT_ANKLET_ATTACHMENT = "anklet/jsr/clothes000";
 const char* const TOWEL_TIP_KEY = "p009_002_towel_tip";
-const char* const LEG_KEY = "p009_002_leg";
 const int PARTICLE_Z = 200;
 // The engine's repeat-forever count, as the hints pass it.
 const int REPEAT_FOREVER = int(4294967294u);
@@ -53,6 +51,8 @@ pl::Node* P009_002::createSceneNode(void* data) {
     return finishSceneNode(new P009_002(), data);
 }
 
+P009_002::P009_002() : SpaScene(reactionTurn, IDLE_REACTION_MS, nullptr) {}
+
 void P009_002::asyncLoadSceneResource() {
     KXLayerJsonPreload::getInstance()->asyncPreload(LAYOUT_FILE, nullptr, nullptr);
 }
@@ -65,14 +65,7 @@ GameNumber P009_002::getStarGameNumber() const {
     return FOOT_SPA;
 }
 
-bool P009_002::init() {
-    if (!PBase::init()) {
-        return false;
-    }
-    initScene();
-    if (!sceneLayout) {
-        return false;
-    }
+bool P009_002::initStep() {
     initLeg();
     if (!leg) {
         return false;
@@ -104,18 +97,12 @@ void P009_002::initScene() {
 void P009_002::initLeg() {
     leftWetness = FULL_WETNESS;
     rightWetness = FULL_WETNESS;
-    leg = sceneLayout->getSubSkeleton("leg");
     leftCenter = sceneLayout->getSubLayer("left_center");
     rightCenter = sceneLayout->getSubLayer("right_center");
-    if (!GAMES_CHECK(leg && leftCenter && rightCenter,
-                     "the spa's drying layout lacks the leg or its parts")) {
+    if (!initFoot(eDirectionBottom, 255) ||
+        !GAMES_CHECK(leftCenter && rightCenter, "the spa's drying layout lacks the foot's parts")) {
         leg = nullptr;
-        return;
     }
-    leg->noClickMoveEffect();
-    leg->setOnClick([this](pl::Node*, KXTouchEvent*) { playLegAnimation(); });
-    HVUtils::setNodeOutScreen(leg, eDirectionBottom);
-    drops = SpaSteps::addDrops(leg, DROP_PICTURE, 255);
 }
 
 void P009_002::initTowelTouch() {
@@ -135,14 +122,8 @@ void P009_002::initTowelTouch() {
 
 // --- Entry
 
-void P009_002::onEnterTransitionDidFinish() {
-    PBase::onEnterTransitionDidFinish();
-    if (!leg) {
-        showCommonButton(homeButton, 0, eButtonActionTypeFlyIn);
-        return;
-    }
-    lastLegAnimation = KXUtils::millisecond();
-    schedule([this](float dt) { repeatPlayLegAnimation(dt); }, 2, LEG_KEY);
+void P009_002::enterStep() {
+    startIdleReactions();
     showCommonButton(homeButton, 0.5f, eButtonActionTypeFlyIn);
     showCommonButton(cameraButton, 0.5f, eButtonActionTypeFlyIn);
     if (starProgressBar) {
@@ -166,13 +147,6 @@ void P009_002::onEnterTransitionDidFinish() {
             towel->setEnabled(true, true);
             scheduleOnce([this](float dt) { showTowelTip(dt); }, 1.5f, TOWEL_TIP_KEY);
         });
-}
-
-void P009_002::onExit() {
-    if (leg) {
-        leg->restoreSlotAttachmentTextures();
-    }
-    PBase::onExit();
 }
 
 // --- Drying
@@ -367,18 +341,6 @@ void P009_002::changeToeNail(int number) {
 
 // --- The foot
 
-void P009_002::playLegAnimation() {
-    if (SpaSteps::playNextReaction(leg, reactionTurn)) {
-        lastLegAnimation = KXUtils::millisecond();
-    }
-}
-
-void P009_002::repeatPlayLegAnimation(float) {
-    if (KXUtils::millisecond() - lastLegAnimation > IDLE_REACTION_MS) {
-        playLegAnimation();
-    }
-}
-
 void P009_002::playParticleAtBone(const char* particle, const char* bone) {
     KXUtils::playParticle(particle, this, PARTICLE_Z, true, false,
                           convertToNodeSpace(leg->getBoneWorldPosition(bone)), 1, 0);
@@ -395,7 +357,7 @@ void P009_002::nextButtonClicked(pl::Node*, KXTouchEvent*) {
 }
 
 void P009_002::onSnapshotBefore() {
-    PBase::onSnapshotBefore();
+    SpaScene::onSnapshotBefore();
     if (nailScroll) {
         nailScroll->hide(false, true, 0);
     }
@@ -408,7 +370,7 @@ void P009_002::onSnapshotBefore() {
 }
 
 void P009_002::onSnapshotClosed() {
-    PBase::onSnapshotClosed();
+    SpaScene::onSnapshotClosed();
     // The menu comes back only once it has been offered.
     if (nailScroll && menuShown) {
         nailScroll->show(false, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/flow/PBase.h"
+#include "games/play/spa/SpaScene.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +21,7 @@ class ParticleSystem;
 // the foot dries it drop by drop (the second star); then a side menu offers anklets and
 // toenail polish, and more than two choices of each light the third star. The next button ends
 // the activity with the star dialog. Engine thread only.
-class P009_002 : public PBase {
+class P009_002 : public SpaScene {
 public:
     static constexpr const char* LAYOUT_FILE = "game/json/p009_spa002.json";
     static constexpr int FULL_WETNESS = 255;
@@ -38,15 +38,13 @@ public:
 
     GameNumber getGameNumber() const override;
     GameNumber getStarGameNumber() const override;
-    bool init() override;
-    void onEnterTransitionDidFinish() override;
-    // The foot's page, which both steps and later visits share, goes back as loaded.
-    void onExit() override;
     void nextButtonClicked(pl::Node* node, KXTouchEvent* event) override;
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;
 
-    void initScene();
+    void initScene() override;
+    bool initStep() override;
+    void enterStep() override;
     void initLeg();
     void initTowelTouch();
     bool towelTouchAble(pl::Node* node, KXTouchEvent* event);
@@ -59,12 +57,8 @@ public:
     void addDeco(KXSprite* item);
     // Polish `number` on every toenail; 0 leaves them bare.
     void changeToeNail(int number);
-    void playLegAnimation();
-    void repeatPlayLegAnimation(float unused);
 
     // --- What the child sees, for tests
-    KXSkeletonAnimation* getLeg() const { return leg; }
-    const std::vector<KXSprite*>& getDrops() const { return drops; }
     int getLeftWetness() const { return leftWetness; }
     int getRightWetness() const { return rightWetness; }
     ScrollDoubleLayer* getNailScroll() const { return nailScroll; }
@@ -73,7 +67,7 @@ public:
     int getAnkletCount() const { return ankletCount; }
 
 protected:
-    P009_002() = default;
+    P009_002();
 
 private:
     // One drag step over a wet part: less wetness, the part's drops fade with it.
@@ -83,9 +77,6 @@ private:
     void playParticleAtBone(const char* particle, const char* bone);
     static bool isFrameSelected(KXSprite* item);
 
-    KXSkeletonAnimation* leg = nullptr;
-    // Children of the leg; not retained here.
-    std::vector<KXSprite*> drops;
     // Dry when disabled.
     KXLayer* leftCenter = nullptr;
     KXLayer* rightCenter = nullptr;
@@ -95,8 +86,6 @@ private:
     StarProgressBar* starProgressBar = nullptr;
     int nailCount = 0;
     int ankletCount = 0;
-    // KXUtils::millisecond of the foot's last reaction.
-    std::int64_t lastLegAnimation = 0;
     bool ankletVoicePending = true;
     bool menuShown = false;
 };
