@@ -5,6 +5,7 @@
 #include "host/program/ScriptPlayer.h"
 #include "host/runner/GameRunner.h"
 #include "platform/engine/UserDefault.h"
+#include "tests/game/LaunchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,32 +103,11 @@ std::map<std::string, std::string> savedProgress() {
     return progress;
 }
 
-class PlayThrough : public testing::Test {
+class PlayThrough : public LaunchFixture {
 protected:
     void SetUp() override {
-        // A store of this test's own: CTest runs the tests of this file side by side.
-        folder = fs::path(GAME_BINARY_DIR) /
-                 ("play_through_store_" +
-                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        LaunchFixture::SetUp();
         screens = fs::path(GAME_BINARY_DIR) / "play_through";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        game.reset();
-        fs::remove_all(folder);
-    }
-
-    // A run on the kept folder: the first is a fresh install, the next a relaunch.
-    GameRunner& launch() {
-        game.reset();
-        RunnerOptions options;
-        options.folder = folder.string();
-        // Screenshots draw; the frames in between need not.
-        options.drawFrames = false;
-        game = std::make_unique<GameRunner>(options);
-        game->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        return *game;
     }
 
     bool play(const std::vector<ScriptStep>& steps) {
@@ -171,7 +150,7 @@ protected:
         EXPECT_LE(granted, 3);
         EXPECT_EQ(store().getIntegerForKey(finishKey(walk.room)), finishesBefore + 1);
         EXPECT_TRUE(game->heardSound("Common:004", started)) << "the stars fly into the bar";
-        EXPECT_TRUE(game->screenshot((screens / (walk.name + "_back_on_map.png")).string()));
+        EXPECT_TRUE(game->screenshot((screens / (walk.name + "_stars_on_map.png")).string()));
         starsGranted += granted;
         ++activitiesPlayed;
     }
@@ -198,9 +177,7 @@ protected:
         EXPECT_TRUE(game->screenshot((screens / "achievements_room.png").string()));
     }
 
-    fs::path folder;
     fs::path screens;
-    std::unique_ptr<GameRunner> game;
     int starsGranted = 0;
     int activitiesPlayed = 0;
 };

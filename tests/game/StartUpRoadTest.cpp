@@ -1,6 +1,7 @@
 #include "framework/utils/KXUtils.h"
 #include "host/runner/GameRunner.h"
 #include "platform/engine/UserDefault.h"
+#include "tests/game/LaunchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,29 +37,8 @@ bool storedTrue(const std::string& key) {
     return pl::UserDefault::getInstance().getBoolForKey(key, false);
 }
 
-class StartUpRoad : public testing::Test {
+class StartUpRoad : public LaunchFixture {
 protected:
-    void SetUp() override {
-        folder = fs::path(GAME_BINARY_DIR) / "start_up_road";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        game.reset();
-        fs::remove_all(folder);
-    }
-
-    // A run on the kept folder: the first is a fresh install, the next a relaunch.
-    GameRunner& launch() {
-        game.reset();
-        RunnerOptions options;
-        options.folder = folder.string();
-        options.drawFrames = false;
-        game = std::make_unique<GameRunner>(options);
-        game->setFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        return *game;
-    }
-
     // From the welcome scene's entry: the play button once it takes taps (1.5 s), the skip once
     // it does (2.8 s), and the hand-over to the map (2.9 s after the skip).
     void playAndSkip() {
@@ -70,9 +50,6 @@ protected:
     }
 
     bool giftWheelShown() { return game->findNode("bonus_layer") != nullptr; }
-
-    fs::path folder;
-    std::unique_ptr<GameRunner> game;
 };
 
 TEST_F(StartUpRoad, FreshInstallToTheAchievementsRoomAndHomeThenARelaunchOnTheSavedStore) {
