@@ -37,10 +37,6 @@ void NoOperationWatch::checkIsValidTouch(float) {
     }
 }
 
-bool NoOperationWatch::isWaiting() const {
-    return scene->isScheduled(DEAL_KEY);
-}
-
 void NoOperationWatch::restartPeriod() {
     scene->unschedule(DEAL_KEY);
     scene->schedule([this](float elapsed) { dealNoOperationCallback(elapsed); }, period,

@@ -33,10 +33,6 @@ public:
     // saw it; otherwise the callback pauses.
     void checkIsValidTouch(float elapsed);
 
-    bool isWaiting() const;
-    KXLayer* getBackTouchLayer() const { return backTouchLayer; }
-    KXLayer* getFrontTouchLayer() const { return frontTouchLayer; }
-
 private:
     void createTouchLayers();
     void restartPeriod();

@@ -48,7 +48,6 @@ public:
 
     KXLayer* getStrip() const { return strip; }
     KXLayer* getTouchPad() const { return touchPad; }
-    bool isPaging() const { return paging; }
     bool isTurning() const { return turning; }
     int getCurrentPage() const { return currentPage; }
     int getPageCount() const { return pageCount; }

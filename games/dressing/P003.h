@@ -112,7 +112,6 @@ public:
     bool isAppliedToAll() const { return appliedToAll; }
     StarProgressBar* getStarProgressBar() const { return starProgressBar; }
     ScrollDoubleLayer* getPaintMenu() const { return paintMenu; }
-    ScrollLayer* getRoleMenu() const { return roleMenu; }
     OVModalDialog* getApplyAllDialog() const { return applyAllDialog; }
     KXCanvas* getCanvas() const { return canvas; }
     pl::RenderTexture* getFaceRender() const { return faceRender; }
@@ -122,10 +121,6 @@ public:
     static DecorationLayer* decorationsOf(Model* model);
     KXSprite* getPen() const { return pen; }
     KXSprite* getEraser() const { return eraser; }
-    KXSprite* getFaceSprite() const { return faceSprite; }
-    KXLayerJson* getPaintLayout() const { return paintLayout; }
-    KXLayerJson* getShowLayout() const { return showLayout; }
-    pl::Node* getMoveArea() const { return moveArea; }
 
 protected:
     P003() = default;

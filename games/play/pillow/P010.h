@@ -108,8 +108,6 @@ public:
     KXSprite* getPlayerPillow() const { return playerPillow; }
     const std::string& getPlayerPillowName() const { return playerPillowName; }
     std::int64_t getLastNpcUpdateTime() const { return lastNpcUpdateTime; }
-    // The node whose schedules time the fight.
-    pl::Node* getGameClock() const { return gameClock; }
 
 protected:
     P010() = default;
@@ -120,7 +118,6 @@ private:
     bool findLayoutNodes();
     void loadUI();
     void loadOpponents();
-    void startDialogue();
     void onDialogueEnded();
     void playListHint();
 
