@@ -44,13 +44,6 @@ void purgeCaches() {
     pl::Director::getInstance().purgeCachedData();
 }
 
-void releaseSprite(KXSprite*& sprite) {
-    if (sprite) {
-        sprite->release();
-        sprite = nullptr;
-    }
-}
-
 } // namespace
 
 HVDrawLayer* HVDrawLayer::create(const pl::Size& size) {
@@ -63,12 +56,7 @@ HVDrawLayer* HVDrawLayer::create(const pl::Size& size) {
     return layer;
 }
 
-HVDrawLayer::~HVDrawLayer() {
-    releaseSprite(commonSprite);
-    for (auto& entry : regionSprites) {
-        releaseSprite(entry.second);
-    }
-}
+HVDrawLayer::~HVDrawLayer() = default;
 
 bool HVDrawLayer::init(const pl::Size& size) {
     if (!KXLayer::init()) {
@@ -184,10 +172,8 @@ void HVDrawLayer::changeToEraser(float, bool all) {
 }
 
 void HVDrawLayer::changeCommonSprite(const char* file) {
-    releaseSprite(commonSprite);
     commonSprite = KXSprite::spriteWithFile(file);
     if (commonSprite) {
-        commonSprite->retain();
         commonSprite->setBlendFunc(CLIP_TO_DESTINATION);
         commonSprite->setPosition(centreOf(getContentSize()));
         commonSpriteFile = file;
@@ -201,12 +187,7 @@ void HVDrawLayer::changeCommonSprite(const char* file) {
 
 void HVDrawLayer::changeRenderSprite(const std::string& name, KXSprite* sprite) {
     if (sprite) {
-        sprite->retain();
-    }
-    KXSprite*& slot = regionSprites[name];
-    releaseSprite(slot);
-    slot = sprite;
-    if (sprite) {
+        regionSprites[name] = sprite;
         sprite->setBlendFunc(CLIP_TO_DESTINATION);
         if (pl::RenderTexture* render = getRegionRender(name)) {
             sprite->setPosition(render->getPosition());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/nodes/KXLayer.h"
+#include "platform/base/RefPtr.h"
 
 #include <map>
 #include <string>
@@ -93,9 +94,9 @@ private:
     pl::RenderTexture* baseRender = nullptr;
     std::map<std::string, pl::RenderTexture*> regionRenders;
     // Retained, drawn only into the stroke render.
-    KXSprite* commonSprite = nullptr;
+    pl::RefPtr<KXSprite> commonSprite;
     std::string commonSpriteFile;
-    std::map<std::string, KXSprite*> regionSprites;
+    std::map<std::string, pl::RefPtr<KXSprite>> regionSprites;
     // Hidden children, the regions' shapes.
     std::map<std::string, pl::Node*> regionMasks;
     int mode = PEN;

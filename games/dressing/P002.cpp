@@ -43,11 +43,7 @@ void P002::asyncLoadSceneResource() {
     KXLayerJsonPreload::getInstance()->asyncPreload(LAYOUT_FILE, nullptr, nullptr);
 }
 
-P002::~P002() {
-    for (KXSprite* icon : guestIcons) {
-        icon->release();
-    }
-}
+P002::~P002() = default;
 
 bool P002::init() {
     if (!DressLayer::init(GameNumber(2))) {
@@ -89,8 +85,7 @@ void P002::showModelsUI() {
         icon->setPosition(20 + w / 2, visibleOrigin.y + (visibleSize.height - (90 + 4 * h)) / 2 +
                                           h / 2 + k * (h + 30));
         icon->saveCurrentProperties();
-        icon->retain();
-        guestIcons.push_back(icon);
+        guestIcons.emplace_back(icon);
 
         HVUtils::setNodeOutScreen(icon, eDirectionLeft);
         icon->setEnabled(false, true);

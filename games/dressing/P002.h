@@ -1,6 +1,7 @@
 #pragma once
 
 #include "games/dressing/DressLayer.h"
+#include "platform/base/RefPtr.h"
 
 #include <map>
 #include <string>
@@ -37,7 +38,7 @@ public:
     // "free_skeleton" parent, which owns them.
     std::map<std::string, Model*> guestModels;
     // In creation order, the lowest first; one reference each.
-    std::vector<KXSprite*> guestIcons;
+    std::vector<pl::RefPtr<KXSprite>> guestIcons;
 
 private:
     P002() = default;
