@@ -120,6 +120,15 @@ protected:
         return !layout()->getSubLayer("left_center")->isEnabled() &&
                !layout()->getSubLayer("right_center")->isEnabled();
     }
+    // The foot dried, the finger lifted and the menu slid in.
+    bool reachMenu() {
+        if (!reachTowel() || !dryBoth()) {
+            return false;
+        }
+        lift();
+        game().wait(3.5);
+        return true;
+    }
     ScrollDoubleLayer* menu() const { return drying()->getNailScroll(); }
     static KXSprite* categoryIcon(ScrollDoubleLayer* menu, int index) {
         pl::Node* frame = menu->categoryColumn->getItem(index)->getContentNode();
@@ -202,10 +211,7 @@ TEST_F(SpaDrying, ADryFootLightsTheSecondStarAndTheMenuComesIn) {
 }
 
 TEST_F(SpaDrying, ThreePolishesAndThreeAnkletsLightTheThirdStarAndTheNextButtonEndsTheSpa) {
-    ASSERT_TRUE(reachTowel());
-    ASSERT_TRUE(dryBoth());
-    lift();
-    game().wait(3.5);
+    ASSERT_TRUE(reachMenu());
     ASSERT_TRUE(openCategory(1)) << "the polish";
     double chosen = game().seconds();
     tapItem(2);
@@ -242,10 +248,7 @@ TEST_F(SpaDrying, ThreePolishesAndThreeAnkletsLightTheThirdStarAndTheNextButtonE
 }
 
 TEST_F(SpaDrying, AChildComingBackFindsABareFoot) {
-    ASSERT_TRUE(reachTowel());
-    ASSERT_TRUE(dryBoth());
-    lift();
-    game().wait(3.5);
+    ASSERT_TRUE(reachMenu());
     ASSERT_TRUE(openCategory(1)) << "the polish";
     tapItem(2);
     ASSERT_TRUE(openCategory(0)) << "the anklets";
@@ -284,10 +287,7 @@ TEST_F(SpaDrying, AChildComingBackFindsABareFoot) {
 }
 
 TEST_F(SpaDrying, TapsThatDeselectPutTheBarePicturesBackAndDoNotCount) {
-    ASSERT_TRUE(reachTowel());
-    ASSERT_TRUE(dryBoth());
-    lift();
-    game().wait(3.5);
+    ASSERT_TRUE(reachMenu());
     ASSERT_TRUE(openCategory(1)) << "the polish";
     tapItem(2);
     tapItem(2);
