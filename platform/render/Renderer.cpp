@@ -94,6 +94,9 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgramState* state
         }
         quads.push_back(quad);
     }
+    if (quadObserver) {
+        quadObserver(texture, blend, &quads[first], count);
+    }
     Command command(Kind::QUADS, globalZ);
     command.texture = texture;
     command.state = state;

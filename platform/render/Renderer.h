@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace pl {
@@ -85,6 +86,12 @@ public:
     std::size_t getDrawnBatches() const { return drawnBatches; }
     std::size_t getDrawnVertices() const { return drawnVertices; }
 
+    // Sees every run of quads as it is queued, in world space: for tools that replay what a frame
+    // draws. Empty for none.
+    using QuadObserver = std::function<void(Texture2D* texture, const BlendFunc& blend,
+                                            const V3F_C4B_T2F_Quad* quads, std::size_t count)>;
+    void setQuadObserver(QuadObserver observer) { quadObserver = std::move(observer); }
+
     // A 1x1 opaque white texture, for untextured quads.
     Texture2D* getWhiteTexture() const { return whiteTexture; }
     // Visits a node as the root of a tree: only its own position, rotation and scale apply.
@@ -145,6 +152,7 @@ private:
 
     std::size_t drawnBatches = 0;
     std::size_t drawnVertices = 0;
+    QuadObserver quadObserver;
 };
 
 } // namespace pl
