@@ -2,10 +2,9 @@
 // minimal GL loop drawing the same quads with the same program. The sprite frame should stay
 // within 1.3 times the minimal loop.
 
+#include "bench/MinimalQuadLoop.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
-#include "platform/render/GLContext.h"
-#include "platform/render/GLProgram.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -83,63 +82,31 @@ void MinimalGLLoop(benchmark::State& state) {
         return;
     }
     std::vector<pl::Texture2D*> textures = makeTextures();
-    std::vector<pl::V3F_C4B_T2F_Quad> quads(SPRITE_COUNT);
+    std::vector<QuadRun> runs;
     const float half = SPRITE_SIZE / 2.f;
+    const pl::Color4B white(255, 255, 255, 255);
     for (int i = 0; i < SPRITE_COUNT; ++i) {
+        std::size_t texture = std::size_t(i * TEXTURE_COUNT / SPRITE_COUNT);
+        if (runs.size() <= texture) {
+            runs.push_back({pl::RefPtr<pl::Texture2D>(textures[texture]),
+                            pl::BlendFunc::ALPHA_PREMULTIPLIED,
+                            {}});
+        }
         pl::Vec2 at = placeOf(i);
-        pl::Color4B white(255, 255, 255, 255);
-        quads[std::size_t(i)] = {{{at.x - half, at.y + half, 0}, white, {0, 0}},
-                                 {{at.x - half, at.y - half, 0}, white, {0, 1}},
-                                 {{at.x + half, at.y + half, 0}, white, {1, 0}},
-                                 {{at.x + half, at.y - half, 0}, white, {1, 1}}};
+        runs.back().quads.push_back({{{at.x - half, at.y + half, 0}, white, {0, 0}},
+                                     {{at.x - half, at.y - half, 0}, white, {0, 1}},
+                                     {{at.x + half, at.y + half, 0}, white, {1, 0}},
+                                     {{at.x + half, at.y - half, 0}, white, {1, 1}}});
     }
-    std::vector<GLushort> indices;
-    for (int q = 0; q < SPRITE_COUNT / TEXTURE_COUNT; ++q) {
-        for (int corner : {0, 1, 2, 3, 2, 1}) {
-            indices.push_back(GLushort(q * 4 + corner));
-        }
-    }
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)),
-                 indices.data(), GL_STATIC_DRAW);
-    pl::GLProgram* program = pl::GLProgramCache::getInstance().getGLProgram(
-        pl::GLProgram::POSITION_TEXTURE_COLOR_NO_MVP);
     pl::Mat4 projection = pl::Mat4::orthographic(0, FRAME_SIZE, 0, FRAME_SIZE, -1024, 1024);
-    GLuint screen = pl::RenderSystem::getContext()->getScreenFramebuffer();
-    const std::size_t perTexture = SPRITE_COUNT / TEXTURE_COUNT;
-    const GLsizei stride = sizeof(pl::V3F_C4B_T2F);
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        glViewport(0, 0, FRAME_SIZE, FRAME_SIZE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        program->use();
-        program->setUniformsForBuiltins(projection, pl::Mat4::IDENTITY);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        for (GLuint attribute : {0u, 1u, 2u}) {
-            glEnableVertexAttribArray(attribute);
+    pl::Rect viewport(0, 0, FRAME_SIZE, FRAME_SIZE);
+    {
+        MinimalQuadLoop loop;
+        for (auto _ : state) {
+            loop.drawFrame(runs, projection, viewport);
         }
-        for (std::size_t t = 0; t < TEXTURE_COUNT; ++t) {
-            glBindTexture(GL_TEXTURE_2D, textures[t]->getName());
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(perTexture * sizeof(pl::V3F_C4B_T2F_Quad)),
-                         &quads[t * perTexture], GL_STREAM_DRAW);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                  reinterpret_cast<void*>(offsetof(pl::V3F_C4B_T2F, colors)));
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(pl::V3F_C4B_T2F, texCoords)));
-            glDrawElements(GL_TRIANGLES, GLsizei(perTexture * 6), GL_UNSIGNED_SHORT, nullptr);
-        }
-        glFinish();
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
+    runs.clear();
     for (pl::Texture2D* texture : textures) {
         texture->release();
     }

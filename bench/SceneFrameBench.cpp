@@ -10,20 +10,17 @@
 // A frame's time leaves out the runner's wait for the preloader's workers and the picture
 // decodes before it: on a device they run beside the frames.
 
+#include "bench/MinimalQuadLoop.h"
 #include "core/flow/GameNumber.h"
 #include "core/flow/Loading.h"
 #include "core/flow/PLoader.h"
 #include "framework/layout/KXLayerJsonPreload.h"
 #include "host/runner/GameRunner.h"
-#include "platform/base/RefPtr.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
-#include "platform/render/GLContext.h"
-#include "platform/render/GLProgram.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
@@ -62,13 +59,6 @@ void countVisible(pl::Node* node, TreeCounts& counts) {
         countVisible(child, counts);
     }
 }
-
-// One run of quads with one texture and blend function, as a frame queued it.
-struct QuadRun {
-    pl::RefPtr<pl::Texture2D> texture;
-    pl::BlendFunc blend;
-    std::vector<pl::V3F_C4B_T2F_Quad> quads;
-};
 
 // The game, started once for the whole program; each benchmark goes on from where the one
 // before left it.
@@ -188,77 +178,19 @@ void BusiestSceneFrame(benchmark::State& state) {
     state.counters["quads"] = double(quads);
 }
 
-std::vector<GLushort> quadIndices(std::size_t quads) {
-    std::vector<GLushort> indices;
-    for (std::size_t q = 0; q < quads; ++q) {
-        for (std::size_t corner : {0, 1, 2, 3, 2, 1}) {
-            indices.push_back(GLushort(q * 4 + corner));
-        }
-    }
-    return indices;
-}
-
-void drawRun(const QuadRun& run, std::size_t quadLimit) {
-    constexpr GLsizei stride = sizeof(pl::V3F_C4B_T2F);
-    glBindTexture(GL_TEXTURE_2D, run.texture ? run.texture->getName() : 0);
-    glBlendFunc(run.blend.src, run.blend.dst);
-    for (std::size_t first = 0; first < run.quads.size(); first += quadLimit) {
-        std::size_t count = std::min(quadLimit, run.quads.size() - first);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(pl::V3F_C4B_T2F_Quad)),
-                     &run.quads[first], GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<void*>(offsetof(pl::V3F_C4B_T2F, colors)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(pl::V3F_C4B_T2F, texCoords)));
-        glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr);
-    }
-}
-
 void MinimalGLLoop(benchmark::State& state) {
     const std::vector<QuadRun>& runs = game().busiestQuads;
     if (runs.empty()) {
         state.SkipWithError("no busiest frame was recorded");
         return;
     }
-    // 16-bit indices reach 65,536 corners.
-    constexpr std::size_t QUAD_LIMIT = 16384;
-    std::vector<GLushort> indices = quadIndices(QUAD_LIMIT);
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)),
-                 indices.data(), GL_STATIC_DRAW);
-    pl::GLProgram* program = pl::GLProgramCache::getInstance().getGLProgram(
-        pl::GLProgram::POSITION_TEXTURE_COLOR_NO_MVP);
     pl::Size window = pl::Director::getInstance().getWinSize();
     pl::Mat4 projection = pl::Mat4::orthographic(0, window.width, 0, window.height, -1024, 1024);
-    pl::GLContext* context = pl::RenderSystem::getContext();
     pl::Rect viewport = pl::Director::getInstance().getViewportRect();
+    MinimalQuadLoop loop;
     for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, context->getScreenFramebuffer());
-        glViewport(GLint(viewport.origin.x), GLint(viewport.origin.y), GLsizei(viewport.size.width),
-                   GLsizei(viewport.size.height));
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        program->use();
-        program->setUniformsForBuiltins(projection, pl::Mat4::IDENTITY);
-        glEnable(GL_BLEND);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        for (GLuint attribute : {0u, 1u, 2u}) {
-            glEnableVertexAttribArray(attribute);
-        }
-        for (const QuadRun& run : runs) {
-            drawRun(run, QUAD_LIMIT);
-        }
-        glFinish();
+        loop.drawFrame(runs, projection, viewport);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
-    // The renderer set its GL state through its own memory of it.
-    pl::RenderSystem::getRenderer()->invalidateState();
     state.counters["draw_calls"] = double(runs.size());
 }
 
