@@ -4,6 +4,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Texture2D.h"
 
 #include <cstdio>
 #include <fstream>
@@ -118,21 +119,24 @@ void RandomPlay::noteScene() {
     SceneVisits& visits = sceneVisits[scene];
     ++visits.visits;
     if (visits.visits == 1) {
-        visits.firstMegabytes = residentMegabytes();
+        visits.first = memoryNow();
     } else if (visits.visits == 10) {
-        visits.tenthMegabytes = residentMegabytes();
+        visits.tenth = memoryNow();
     }
 }
 
 std::string RandomPlay::report() const {
     std::string text;
     for (const auto& [scene, visits] : sceneVisits) {
-        char line[128];
+        char line[192];
         std::snprintf(line, sizeof line, "scene %i: %i visits, %.1f MB at the first, ", scene,
-                      visits.visits, visits.firstMegabytes);
+                      visits.visits, visits.first.resident);
         text += line;
         if (visits.visits >= 10) {
-            std::snprintf(line, sizeof line, "%.1f MB at the tenth\n", visits.tenthMegabytes);
+            std::snprintf(line, sizeof line,
+                          "%.1f MB at the tenth; textures %.1f MB at the first, %.1f MB at the "
+                          "tenth\n",
+                          visits.tenth.resident, visits.first.textures, visits.tenth.textures);
             text += line;
         } else {
             text += "no tenth\n";
@@ -141,10 +145,12 @@ std::string RandomPlay::report() const {
     return text;
 }
 
-double RandomPlay::residentMegabytes() {
+RandomPlay::Memory RandomPlay::memoryNow() {
+    constexpr double MEGABYTE = 1024.0 * 1024.0;
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
     long resident = 0;
     statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return {double(resident) * double(::sysconf(_SC_PAGESIZE)) / MEGABYTE,
+            double(pl::Texture2D::getAliveBytes()) / MEGABYTE};
 }

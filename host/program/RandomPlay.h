@@ -15,15 +15,21 @@ class Node;
 
 // A child let loose on the game: taps on what is shown and anywhere, drags, pinches, back keys
 // and trips to the background, at random from a seed, for a span of game time. The same seed on
-// the same build plays the same game. It notes the resident memory each time a scene shows, so
-// that growth from a scene's first visit to its tenth can be seen.
+// the same build plays the same game. It notes the memory when a scene shows, so that growth
+// from a scene's first visit to its tenth can be seen.
 class RandomPlay {
 public:
-    // Visits of one scene and the resident memory, in megabytes, at the first and the latest.
+    // What the process holds, in megabytes: resident memory, and the pixels of its live textures
+    // (a part of it under a software GL, and on a device the memory of the GPU).
+    struct Memory {
+        double resident = 0;
+        double textures = 0;
+    };
+    // Visits of one scene and the memory when it showed the first and the tenth time.
     struct SceneVisits {
         int visits = 0;
-        double firstMegabytes = 0;
-        double tenthMegabytes = 0;
+        Memory first;
+        Memory tenth;
     };
 
     RandomPlay(GameRunner& runner, std::uint32_t seed);
@@ -38,8 +44,7 @@ public:
     // A line per scene: its number, its visits, the memory at the first and the tenth.
     std::string report() const;
 
-    // The process's resident memory now.
-    static double residentMegabytes();
+    static Memory memoryNow();
 
 private:
     void act();

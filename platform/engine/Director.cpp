@@ -10,6 +10,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 
+#include <algorithm>
+
 namespace pl {
 
 Director& Director::getInstance() {
@@ -97,21 +99,37 @@ void Director::setNextScene() {
     nextScene = nullptr;
     Scene* outgoing = runningScene;
     bool toTransition = dynamic_cast<TransitionScene*>(incoming) != nullptr;
-    bool kept = false;
-    for (Scene* stacked : sceneStack) {
-        kept = kept || stacked == outgoing;
-    }
     runningScene = incoming;
     if (outgoing) {
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
-        if (!toTransition && !kept) {
+        if (!toTransition && !isStacked(outgoing)) {
             outgoing->cleanup();
+            cleanUpScenesLeftBy(outgoing, incoming);
         }
         outgoing->release();
     }
     incoming->onEnter();
     incoming->onEnterTransitionDidFinish();
+}
+
+bool Director::isStacked(const Scene* scene) const {
+    return std::find(sceneStack.begin(), sceneStack.end(), scene) != sceneStack.end();
+}
+
+// A scene a transition faded out of left the screen when the transition began, but its actions
+// and timers stay with the engine, holding their nodes, until it is cleaned up: that is done when
+// the transition hands over, as for a scene replaced directly.
+void Director::cleanUpScenesLeftBy(Scene* outgoing, const Scene* incoming) {
+    auto* transition = dynamic_cast<TransitionScene*>(outgoing);
+    while (transition) {
+        Scene* left = transition->getOutScene();
+        if (!left || left == incoming || isStacked(left)) {
+            return;
+        }
+        left->cleanup();
+        transition = dynamic_cast<TransitionScene*>(left);
+    }
 }
 
 void Director::runFrame(float dt) {

@@ -107,6 +107,8 @@ public:
 private:
     Director();
     void setNextScene();
+    bool isStacked(const Scene* scene) const;
+    void cleanUpScenesLeftBy(Scene* outgoing, const Scene* incoming);
 
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<ActionManager> actionManager;

@@ -33,9 +33,16 @@ bool onGLThread(const char* what) {
     return false;
 }
 
+std::size_t byteSize(int width, int height) {
+    return std::size_t(width) * std::size_t(height) * 4;
+}
+
 } // namespace
 
+std::atomic<std::size_t> Texture2D::aliveBytes{0};
+
 Texture2D::~Texture2D() {
+    aliveBytes -= byteSize(pixelsWide, pixelsHigh);
     if (name && GLContext::isGLThread()) {
         glDeleteTextures(1, &name);
     }
@@ -75,6 +82,7 @@ bool Texture2D::upload(const unsigned char* rgba, int width, int height) {
     if (!name) {
         glGenTextures(1, &name);
     }
+    aliveBytes += byteSize(width, height) - byteSize(pixelsWide, pixelsHigh);
     pixelsWide = width;
     pixelsHigh = height;
     glActiveTexture(GL_TEXTURE0);

@@ -5,6 +5,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
+#include <cstddef>
+
 namespace pl {
 
 class Image;
@@ -29,6 +32,9 @@ public:
     bool updateWithImage(const Image* image);
     // Replaces a w x h block whose first row lands on texture row y (unpack alignment 1).
     bool updateWithData(const unsigned char* rgba, int x, int y, int w, int h);
+
+    // The pixel bytes of every texture alive, four a texel: what the textures take in GL memory.
+    static std::size_t getAliveBytes() { return aliveBytes; }
 
     GLuint getName() const { return name; }
     int getPixelsWide() const { return pixelsWide; }
@@ -69,6 +75,9 @@ private:
     void setFiltering(bool linear);
     // On the bound texture.
     void applySampling();
+
+    // Textures are made on the GL thread, but a worker may drop the last reference to one.
+    static std::atomic<std::size_t> aliveBytes;
 
     GLuint name = 0;
     int pixelsWide = 0;

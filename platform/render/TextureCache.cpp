@@ -193,6 +193,15 @@ std::size_t TextureCache::getTextureCount() const {
     return textures.size();
 }
 
+std::size_t TextureCache::getTotalBytes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::size_t bytes = 0;
+    for (const auto& entry : textures) {
+        bytes += std::size_t(entry.second->getPixelsWide()) * entry.second->getPixelsHigh() * 4;
+    }
+    return bytes;
+}
+
 void TextureCache::addImageAsync(const std::string& file, Loaded onLoaded, Failed onFailed) {
     if (!polling) {
         Director::getInstance().getScheduler()->scheduleSystemUpdate(

@@ -48,6 +48,8 @@ public:
     // Drops every texture whose only reference is the cache's.
     void removeUnusedTextures();
     std::size_t getTextureCount() const;
+    // The pixel bytes of every cached texture (four a texel), what they take in GL memory.
+    std::size_t getTotalBytes() const;
     // Whether the cache holds a reference to this texture under some key.
     bool holds(const Texture2D* texture) const;
     // Blocks until the worker has decoded every request made so far; for tests and shutdown.

@@ -24,6 +24,26 @@ expect_error() {
     grep -qF -- "$1" "$work/err" || fail "no message \"$1\" in: $(cat "$work/err")"
 }
 
+# From a scene's first visit to its tenth: the textures (the same each run of a seed) no more
+# than 10 % and 1 MB more, the resident memory no more than 35 % more. Under the sanitizers, whose
+# quarantine and shadow memory grow as the run goes on, the textures only.
+flat_memory() {
+    local pattern='^scene ([0-9]+): [0-9]+ visits, ([0-9.]+) MB at the first, ([0-9.]+) MB at the tenth; textures ([0-9.]+) MB at the first, ([0-9.]+) MB at the tenth$'
+    local line seen=0
+    while IFS= read -r line; do
+        [[ "$line" =~ $pattern ]] || continue
+        seen=1
+        local scene="${BASH_REMATCH[1]}" first="${BASH_REMATCH[2]}" tenth="${BASH_REMATCH[3]}"
+        local firstTextures="${BASH_REMATCH[4]}" tenthTextures="${BASH_REMATCH[5]}"
+        awk -v a="$firstTextures" -v b="$tenthTextures" 'BEGIN { exit !(b <= a * 1.1 + 1) }' ||
+            fail "scene $scene's textures grew from $firstTextures MB to $tenthTextures MB"
+        [ -n "${GAME_SANITIZED:-}" ] && continue
+        awk -v a="$first" -v b="$tenth" 'BEGIN { exit !(b <= a * 1.35) }' ||
+            fail "scene $scene's resident memory grew from $first MB to $tenth MB"
+    done <"$1"
+    [ "$seen" -eq 1 ] || fail "no scene was visited ten times: $(cat "$1")"
+}
+
 case "$check" in
 walk-twice)
     play --headless --out "$work/first"
@@ -41,6 +61,7 @@ random)
     grep -q "^game: random play, seed 7: [0-9]* actions" "$work/out" || fail "no account: $(cat "$work/out")"
     play --headless --random 300 --seed 7 --out "$work/second"
     cmp -s "$work/first/log.txt" "$work/second/log.txt" || fail "the same seed played another game"
+    flat_memory "$work/out"
     ;;
 bad-line)
     printf 'wait 1\ntap\n' >"$work/bad.walk"

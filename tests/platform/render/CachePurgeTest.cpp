@@ -1,5 +1,6 @@
 #include "tests/support/render/RenderFixture.h"
 
+#include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/BitmapFont.h"
@@ -46,6 +47,25 @@ TEST_F(CachePurgeTest, TexturesOnShowStayAndTheRestGo) {
     EXPECT_EQ(nullptr, textures().getTextureForKey("sheet.png"));
     clearTheSceneAndPurge();
     EXPECT_EQ(0u, textures().getTextureCount());
+}
+
+// A running action holds its node; until the scene is cleaned up, the node keeps its texture.
+TEST_F(CachePurgeTest, TexturesOfASceneLeftThroughAFadeGoOnceTheFadeHasHandedOver) {
+    pl::Director& director = pl::Director::getInstance();
+    pl::Scene* left = pl::Scene::create();
+    pl::Sprite* spinning = pl::Sprite::create("sheet.png");
+    spinning->runAction(pl::RepeatForever::create(pl::RotateBy::create(1, 360)));
+    left->addChild(spinning);
+    director.replaceScene(left);
+    step(1);
+    pl::Scene* next = pl::Scene::create();
+    next->addChild(pl::Sprite::create("quad_2x2.png"));
+    director.replaceSceneWithFade(0.5f, next);
+    step(10, 0.1f);
+    ASSERT_EQ(next, director.getRunningScene());
+    purgeAfterAFrame();
+    EXPECT_EQ(nullptr, textures().getTextureForKey("sheet.png"));
+    EXPECT_EQ(2u * 2 * 4, textures().getTotalBytes());
 }
 
 TEST_F(CachePurgeTest, ASheetWithOneFrameOnShowStaysWhole) {

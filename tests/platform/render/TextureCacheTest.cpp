@@ -40,6 +40,15 @@ TEST_F(TextureCacheTest, SyncLoadIsKeyedByFullPath) {
     EXPECT_EQ(1u, cache().getTextureCount());
 }
 
+TEST_F(TextureCacheTest, TotalBytesCountFourATexelOfEveryCachedTexture) {
+    EXPECT_EQ(0u, cache().getTotalBytes());
+    cache().addImage("quad_2x2.png");
+    cache().addImage("sheet.png");
+    EXPECT_EQ((2u * 2 + 4 * 2) * 4, cache().getTotalBytes());
+    cache().removeTextureForKey("sheet.png");
+    EXPECT_EQ(2u * 2 * 4, cache().getTotalBytes());
+}
+
 TEST_F(TextureCacheTest, MissingOrUndecodableFilesGiveNullAndALogLine) {
     expectLog("no texture: file \"missing.png\" not found");
     expectLog("image data is neither PNG nor JPEG");
