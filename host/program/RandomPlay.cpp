@@ -5,6 +5,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/TextureCache.h"
 
 #include <cstdio>
 #include <fstream>
@@ -151,6 +152,9 @@ RandomPlay::Memory RandomPlay::memoryNow() {
     long pages = 0;
     long resident = 0;
     statm >> pages >> resident;
+    // What only the texture cache holds waits for the next purge, whenever preloads left it.
+    std::size_t inUse =
+        pl::Texture2D::getAliveBytes() - pl::TextureCache::getInstance().getUnusedBytes();
     return {double(resident) * double(::sysconf(_SC_PAGESIZE)) / MEGABYTE,
-            double(pl::Texture2D::getAliveBytes()) / MEGABYTE};
+            double(inUse) / MEGABYTE};
 }

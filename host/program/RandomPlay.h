@@ -19,8 +19,8 @@ class Node;
 // from a scene's first visit to its tenth can be seen.
 class RandomPlay {
 public:
-    // What the process holds, in megabytes: resident memory, and the pixels of its live textures
-    // (a part of it under a software GL, and on a device the memory of the GPU).
+    // What the process holds, in megabytes: resident memory, and the pixels of the textures in
+    // use (a part of it under a software GL, and on a device the memory of the GPU).
     struct Memory {
         double resident = 0;
         double textures = 0;

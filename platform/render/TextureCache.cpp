@@ -193,11 +193,28 @@ std::size_t TextureCache::getTextureCount() const {
     return textures.size();
 }
 
+namespace {
+std::size_t bytesOf(const Texture2D* texture) {
+    return std::size_t(texture->getPixelsWide()) * std::size_t(texture->getPixelsHigh()) * 4;
+}
+} // namespace
+
 std::size_t TextureCache::getTotalBytes() const {
     std::lock_guard<std::mutex> lock(mutex);
     std::size_t bytes = 0;
     for (const auto& entry : textures) {
-        bytes += std::size_t(entry.second->getPixelsWide()) * entry.second->getPixelsHigh() * 4;
+        bytes += bytesOf(entry.second);
+    }
+    return bytes;
+}
+
+std::size_t TextureCache::getUnusedBytes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::size_t bytes = 0;
+    for (const auto& entry : textures) {
+        if (entry.second->getReferenceCount() == 1) {
+            bytes += bytesOf(entry.second);
+        }
     }
     return bytes;
 }

@@ -50,6 +50,8 @@ public:
     std::size_t getTextureCount() const;
     // The pixel bytes of every cached texture (four a texel), what they take in GL memory.
     std::size_t getTotalBytes() const;
+    // The part of it that only the cache holds: what the next `removeUnusedTextures` frees.
+    std::size_t getUnusedBytes() const;
     // Whether the cache holds a reference to this texture under some key.
     bool holds(const Texture2D* texture) const;
     // Blocks until the worker has decoded every request made so far; for tests and shutdown.

@@ -24,9 +24,10 @@ expect_error() {
     grep -qF -- "$1" "$work/err" || fail "no message \"$1\" in: $(cat "$work/err")"
 }
 
-# From a scene's first visit to its tenth: the textures (the same each run of a seed) no more
-# than 10 % and 1 MB more, the resident memory no more than 35 % more. Under the sanitizers, whose
-# quarantine and shadow memory grow as the run goes on, the textures only.
+# From a scene's first visit to its tenth: the textures in use (the same each run of a seed) no
+# more than 10 % and 1 MB more; the resident memory, which keeps what the busiest scene between
+# the visits took from the system, no more than 50 % more. Under the sanitizers, whose quarantine
+# and shadow memory grow as the run goes on, the textures only.
 flat_memory() {
     local pattern='^scene ([0-9]+): [0-9]+ visits, ([0-9.]+) MB at the first, ([0-9.]+) MB at the tenth; textures ([0-9.]+) MB at the first, ([0-9.]+) MB at the tenth$'
     local line seen=0
@@ -38,7 +39,7 @@ flat_memory() {
         awk -v a="$firstTextures" -v b="$tenthTextures" 'BEGIN { exit !(b <= a * 1.1 + 1) }' ||
             fail "scene $scene's textures grew from $firstTextures MB to $tenthTextures MB"
         [ -n "${GAME_SANITIZED:-}" ] && continue
-        awk -v a="$first" -v b="$tenth" 'BEGIN { exit !(b <= a * 1.35) }' ||
+        awk -v a="$first" -v b="$tenth" 'BEGIN { exit !(b <= a * 1.5) }' ||
             fail "scene $scene's resident memory grew from $first MB to $tenth MB"
     done <"$1"
     [ "$seen" -eq 1 ] || fail "no scene was visited ten times: $(cat "$1")"

@@ -1,6 +1,7 @@
 #include "tests/support/render/RenderFixture.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RefPtr.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/render/Image.h"
@@ -40,13 +41,18 @@ TEST_F(TextureCacheTest, SyncLoadIsKeyedByFullPath) {
     EXPECT_EQ(1u, cache().getTextureCount());
 }
 
-TEST_F(TextureCacheTest, TotalBytesCountFourATexelOfEveryCachedTexture) {
+TEST_F(TextureCacheTest,
+       TotalBytesCountFourATexelOfEveryCachedTextureAndUnusedOnesThoseOnlyTheCacheHolds) {
     EXPECT_EQ(0u, cache().getTotalBytes());
     cache().addImage("quad_2x2.png");
     cache().addImage("sheet.png");
     EXPECT_EQ((2u * 2 + 4 * 2) * 4, cache().getTotalBytes());
+    EXPECT_EQ(cache().getTotalBytes(), cache().getUnusedBytes());
+    pl::RefPtr<pl::Texture2D> held = cache().getTextureForKey("quad_2x2.png");
+    EXPECT_EQ(4u * 2 * 4, cache().getUnusedBytes());
     cache().removeTextureForKey("sheet.png");
     EXPECT_EQ(2u * 2 * 4, cache().getTotalBytes());
+    EXPECT_EQ(0u, cache().getUnusedBytes());
 }
 
 TEST_F(TextureCacheTest, MissingOrUndecodableFilesGiveNullAndALogLine) {
