@@ -11,6 +11,9 @@
 #include "platform/engine/Scheduler.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace pl {
 
@@ -23,6 +26,14 @@ Director& Director::getInstance() {
 namespace {
 const bool directorReset =
     ProcessReset::add(ProcessReset::SCENES, "director", [] { Director::getInstance().reset(); });
+
+// glibc keeps the pages of freed blocks for later allocations, so what the busiest scene freed
+// (its textures in the GL driver's memory, its nodes) would stay resident to the process's end.
+void returnFreedHeapToSystem() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 } // namespace
 
 Director::Director()
@@ -178,6 +189,7 @@ void Director::purgeCachedData() {
     if (cachePurger) {
         cachePurger();
     }
+    returnFreedHeapToSystem();
 }
 
 bool Director::openView(const std::string& title) {
