@@ -6,6 +6,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PropertyList.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/Texture2D.h"
 #include "platform/render/TextureCache.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tests/core/CorePackFixture.h"
@@ -56,6 +57,18 @@ protected:
         pl::TextureCache::getInstance().removeAllTextures();
         director.runWithScene(pl::Scene::create());
         director.getRunningScene()->setContentSize(director.getWinSize());
+    }
+
+    // Bytes of the live textures that the texture cache does not hold: a character's own pages.
+    static long long bytesOutsideTheCache() {
+        return (long long)pl::Texture2D::getAliveBytes() -
+               (long long)pl::TextureCache::getInstance().getTotalBytes();
+    }
+
+    static long long pageBytes(const std::string& page) {
+        pl::Texture2D* texture = pl::TextureCache::getInstance().addImage(page);
+        EXPECT_NE(texture, nullptr) << page;
+        return texture ? 4LL * texture->getPixelsWide() * texture->getPixelsHigh() : 0;
     }
 
     pl::Scene* running() const { return pl::Director::getInstance().getRunningScene(); }
@@ -225,6 +238,32 @@ TEST_F(ModelOutfitTest, DressingOneCharacterNeverChangesAnother) {
     second->changeDressUp("guest_dress", 4, false);
     EXPECT_TRUE(colorNear(colourAt(first, BODY), firstDress, 1)) << "the first keeps its dress";
     EXPECT_TRUE(colorNear(sharedBody(), undressed, 1));
+}
+
+TEST_F(ModelOutfitTest, CharacterNeverDressedDrawsTheSharedPagesAndCopiesNone) {
+    long long before = bytesOutsideTheCache();
+    for (const char* key : {"mguest_a", "sheep"}) {
+        Model* plain = character(key, true);
+        ASSERT_NE(plain, nullptr);
+        drawFrame();
+        EXPECT_EQ(bytesOutsideTheCache(), before) << key;
+    }
+}
+
+TEST_F(ModelOutfitTest, DressedCharacterCopiesOnlyThePageItWritesInto) {
+    const std::string pages = "game/skeleton/p003/fguest/";
+    const long long dressPage = pageBytes(pages + "fguest.png");
+    long long before = bytesOutsideTheCache();
+    Model* guest = character("fguest_a", false);
+    ASSERT_NE(guest, nullptr);
+    long long copied = bytesOutsideTheCache() - before;
+    EXPECT_EQ(copied, dressPage) << "only the page the dress lies on";
+
+    guest->changeDressUp("guest_dress", 102, false);
+    EXPECT_EQ(bytesOutsideTheCache() - before, copied) << "a page is copied once";
+    Model* other = character("fguest_b", false, 800);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(bytesOutsideTheCache() - before, 2 * copied) << "each dressed character its own";
 }
 
 TEST_F(ModelOutfitTest, SavedOutfitIsWornAgainAfterARelaunch) {
